@@ -1,0 +1,32 @@
+# ts_subsystem(NAME DEPS libs... [EXTRA_SOURCES files...])
+# Builds src/NAME/**.cpp into the static library ts_NAME. A folder that has no sources yet
+# becomes an interface library, so the tree builds while layers are being filled in.
+function(ts_subsystem name)
+  cmake_parse_arguments(TS "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
+  list(APPEND sources ${TS_EXTRA_SOURCES})
+  if(sources)
+    add_library(ts_${name} STATIC ${sources})
+    target_include_directories(ts_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(ts_${name} PUBLIC ${TS_DEPS})
+  else()
+    add_library(ts_${name} INTERFACE)
+    target_include_directories(ts_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(ts_${name} INTERFACE ${TS_DEPS})
+  endif()
+endfunction()
+
+# ts_test_suite(NAME DEPS libs...): tests/NAME/*.cpp into the test binary test_NAME.
+function(ts_test_suite name)
+  cmake_parse_arguments(TS "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE ${TS_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(test_${name} PRIVATE
+    TS_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TS_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

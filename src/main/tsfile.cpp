@@ -1,0 +1,3 @@
+#include "app/tsfile_main.h"
+
+int main(int argc, char** argv) { return app::TsfileMain(argc, argv); }

@@ -1,0 +1,35 @@
+#pragma once
+// What stands in for the PC's hardware timing and peripherals: a window (SDL2) or the
+// headless automation (a script, a virtual clock). Nothing above platform/ knows which one
+// runs; everything goes through Machine.
+
+#include <cstdint>
+
+namespace platform {
+
+class Machine;
+class Display;
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Milliseconds since the start of the run (real or virtual time).
+  virtual uint64_t NowMs() = 0;
+  // An input wait: blocks until an input event has been delivered to the machine's keyboard
+  // or mouse (true) or timeoutMs has passed (false). A negative timeout waits for ever.
+  // Throws QuitRequested once the window is closed or the script has ended.
+  virtual bool WaitInput(Machine& machine, int64_t timeoutMs) = 0;
+  // A pause of ms milliseconds. With keyEnds, a key ends it early (the key is left in the
+  // keyboard buffer). Never throws.
+  virtual void Pause(Machine& machine, int64_t ms, bool keyEnds) = 0;
+  // Shows the visible page (or the text screen).
+  virtual void Present(const Display& display) = 0;
+  // PC speaker: starts a square-wave tone; the caller pauses for its duration.
+  virtual void SpeakerTone(int frequencyHz, int durationMs) = 0;
+  // FM chip (OPL2): one register write.
+  virtual void FmWrite(uint8_t reg, uint8_t value) = 0;
+  virtual bool IsHeadless() const = 0;
+};
+
+}  // namespace platform

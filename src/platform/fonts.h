@@ -1,0 +1,15 @@
+#pragma once
+// The three ROM fonts of the display adapter: 8 pixels wide, 8, 14 or 16 rows high, 256 glyphs
+// in code page 437 order, one byte per glyph row with the leftmost pixel in the top bit.
+
+#include <cstdint>
+
+namespace platform {
+
+enum class Font { k8x8 = 0, k8x14 = 1, k8x16 = 2 };
+
+int FontHeight(Font font);
+// The rows of one glyph (FontHeight(font) bytes).
+const uint8_t* Glyph(Font font, uint8_t ch);
+
+}  // namespace platform

@@ -1,0 +1,140 @@
+#include "platform/headless/headless_backend.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/machine.h"
+
+namespace platform {
+
+HeadlessBackend::HeadlessBackend(std::vector<ScriptCommand> script)
+    : script_(script.begin(), script.end()) {}
+
+void HeadlessBackend::AdvanceTo(Machine& machine, uint64_t until) {
+  if (releaseAt_ >= 0 && static_cast<uint64_t>(releaseAt_) <= until) {
+    machine.mouse.HostButtons(0);
+    releaseAt_ = -1;
+  }
+  if (until > now_) now_ = until;
+}
+
+void HeadlessBackend::DeliverKey(Machine& machine) {
+  ScriptCommand& cmd = script_.front();
+  if (cmd.kind == ScriptCommand::Kind::kKey) {
+    machine.keyboard.Push(cmd.text);
+    script_.pop_front();
+    return;
+  }
+  machine.keyboard.Push(std::string(1, cmd.text[typed_++]));
+  if (typed_ == cmd.text.size()) {
+    typed_ = 0;
+    script_.pop_front();
+  }
+}
+
+bool HeadlessBackend::WaitInput(Machine& machine, int64_t timeoutMs) {
+  const uint64_t deadline =
+      timeoutMs < 0 ? UINT64_MAX : now_ + static_cast<uint64_t>(timeoutMs);
+  // A held button is released 80 ms after the press; the wait sees that as an event.
+  if (releaseAt_ >= 0) {
+    if (static_cast<uint64_t>(releaseAt_) > deadline) {
+      AdvanceTo(machine, deadline);
+      return false;
+    }
+    AdvanceTo(machine, static_cast<uint64_t>(releaseAt_));
+    return true;
+  }
+  while (!script_.empty()) {
+    ScriptCommand& cmd = script_.front();
+    switch (cmd.kind) {
+      case ScriptCommand::Kind::kKey:
+      case ScriptCommand::Kind::kType:
+        DeliverKey(machine);
+        return true;
+      case ScriptCommand::Kind::kClick:
+        machine.mouse.HostMove(cmd.x, cmd.y);
+        machine.mouse.HostButtons(cmd.buttons);
+        releaseAt_ = static_cast<int64_t>(now_ + 80);
+        script_.pop_front();
+        return true;
+      case ScriptCommand::Kind::kMove:
+        machine.mouse.HostMove(cmd.x, cmd.y);
+        script_.pop_front();
+        return true;
+      case ScriptCommand::Kind::kWait: {
+        const int64_t left = cmd.ms - waited_;
+        if (deadline != UINT64_MAX && now_ + left > deadline) {
+          waited_ += static_cast<int64_t>(deadline - now_);
+          AdvanceTo(machine, deadline);
+          return false;
+        }
+        AdvanceTo(machine, now_ + left);
+        waited_ = 0;
+        script_.pop_front();
+        break;
+      }
+      case ScriptCommand::Kind::kScreenshot: {
+        const std::string path = cmd.text;
+        script_.pop_front();
+        WriteScreenshot(machine.display, path);
+        break;
+      }
+      case ScriptCommand::Kind::kState: {
+        const std::string path = cmd.text;
+        script_.pop_front();
+        std::ofstream out(path);
+        out << machine.DumpState().dump(2) << "\n";
+        out.close();
+        if (!out) throw OutputError("cannot write the state file " + path);
+        break;
+      }
+    }
+  }
+  // The end of the script closes the window.
+  throw QuitRequested{};
+}
+
+void HeadlessBackend::Pause(Machine& machine, int64_t ms, bool keyEnds) {
+  if (keyEnds && (machine.keyboard.Available() ||
+                  (!script_.empty() && (script_.front().kind == ScriptCommand::Kind::kKey ||
+                                        script_.front().kind == ScriptCommand::Kind::kType)))) {
+    if (!machine.keyboard.Available()) DeliverKey(machine);
+    return;
+  }
+  AdvanceTo(machine, now_ + static_cast<uint64_t>(ms < 0 ? 0 : ms));
+}
+
+namespace {
+
+// libpng reports errors by longjmp, so this function keeps no objects with destructors.
+bool WritePng(std::FILE* f, const Rgb* pixels, int w, int h) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < h; ++y)
+    png_write_row(png, reinterpret_cast<png_const_bytep>(pixels + static_cast<size_t>(y) * w));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+void WriteScreenshot(const Display& display, const std::string& path) {
+  const std::vector<Rgb> pixels = display.Render();
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw OutputError("cannot write the screenshot " + path);
+  const bool ok = WritePng(f, pixels.data(), display.RenderWidth(), display.RenderHeight());
+  if (std::fclose(f) != 0 || !ok) throw OutputError("cannot write the screenshot " + path);
+}
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+// The headless script language: one command a line; blank lines and lines starting with '#'
+// are skipped.
+//   key NAME | type TEXT | click X Y [left|right|middle] | move X Y | wait MS
+//   screenshot FILE | state FILE
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ScriptCommand {
+  enum class Kind { kKey, kType, kClick, kMove, kWait, kScreenshot, kState };
+  Kind kind;
+  std::string text;     // key string (kKey), text (kType), file name (kScreenshot, kState)
+  int x = 0, y = 0;     // kClick, kMove
+  int buttons = 1;      // kClick: the mouse button mask
+  int64_t ms = 0;       // kWait
+  int line = 0;         // line number in the script, for messages
+};
+
+struct ScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Parses a whole script; the first line that does not parse throws ScriptError with
+// "FILE:LINE: what is wrong". `name` is the file name used in messages.
+std::vector<ScriptCommand> ParseScript(const std::string& text, const std::string& name);
+std::vector<ScriptCommand> LoadScript(const std::string& path);
+
+}  // namespace platform

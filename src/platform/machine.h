@@ -1,0 +1,69 @@
+#pragma once
+// The PC the program runs on: display adapter, keyboard, mouse driver, clock and sound,
+// over one back end. Every layer above reaches the hardware through this object.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/input_devices.h"
+
+namespace platform {
+
+// Thrown by an input wait once the user closed the window or the script ended: the program
+// unwinds to its top level and makes its normal exit.
+struct QuitRequested {};
+
+// What happened since the previous state dump, for the headless state JSON and for tests.
+struct Journal {
+  std::vector<std::string> messages;  // texts shown by the message boxes
+  std::vector<int> sounds;            // sound numbers played
+  std::vector<std::string> commands;  // command lines handed to the command interpreter
+  struct Tone {
+    int frequencyHz, durationMs;
+  };
+  std::vector<Tone> tones;                              // speaker tones
+  std::vector<std::pair<uint8_t, uint8_t>> fmWrites;    // FM register, value
+  void Clear() { *this = Journal{}; }
+};
+
+class Machine {
+ public:
+  explicit Machine(std::unique_ptr<Backend> backend);
+
+  Display display;
+  Keyboard keyboard;
+  MouseDriver mouse;
+  Journal journal;
+  bool soundEnabled = true;  // off with --no-sound: tones are recorded but not played
+
+  uint64_t NowMs() { return backend_->NowMs(); }
+  // Shows the screen, then waits for input (see Backend::WaitInput).
+  bool WaitInput(int64_t timeoutMs);
+  // Shows the screen, then pauses (see Backend::Pause).
+  void Pause(int64_t ms, bool keyEnds = false);
+  void Present() { backend_->Present(display); }
+  // A speaker tone, played to its end.
+  void Tone(int frequencyHz, int durationMs);
+  void FmWrite(uint8_t reg, uint8_t value);
+  bool IsHeadless() const { return backend_->IsHeadless(); }
+  Backend& backend() { return *backend_; }
+
+  // The program's state for the headless `state` command; set by the application.
+  std::function<nlohmann::json()> stateProvider;
+  // The state JSON: the provider's fields, the journal since the previous dump (which is then
+  // cleared) and the screen mode.
+  nlohmann::json DumpState();
+
+ private:
+  std::unique_ptr<Backend> backend_;
+};
+
+}  // namespace platform

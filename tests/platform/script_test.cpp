@@ -1,0 +1,51 @@
+#include "platform/headless/script.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/keys.h"
+
+namespace platform {
+namespace {
+
+TEST(Script, ParsesEveryCommand) {
+  const auto cmds = ParseScript(
+      "# comment\n\nkey Enter\ntype a b\nclick 10 20 right\nmove 1 2\nwait 130000\n"
+      "screenshot out.png\nstate s.json\nkey Alt+R\n",
+      "s.txt");
+  ASSERT_EQ(cmds.size(), 8u);
+  EXPECT_EQ(cmds[0].text, "\r");
+  EXPECT_EQ(cmds[1].text, "a b");
+  EXPECT_EQ(cmds[2].buttons, 2);
+  EXPECT_EQ(cmds[2].x, 10);
+  EXPECT_EQ(cmds[4].ms, 130000);
+  EXPECT_EQ(cmds[5].text, "out.png");
+  EXPECT_EQ(cmds[7].text, ExtendedKey(0x13));
+  EXPECT_EQ(cmds[7].line, 10);
+}
+
+TEST(Script, ErrorsNameFileAndLine) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"key Enter\nkey Bogus\n", "s.txt:2: unknown key name `Bogus`"},
+      {"jump 1\n", "s.txt:1: unknown command `jump`"},
+      {"click 10\n", "s.txt:1: `click` needs X Y [left|right|middle]"},
+      {"click 10 20 side\n", "s.txt:1: unknown mouse button `side`"},
+      {"wait -5\n", "s.txt:1: `wait` needs a number of milliseconds"},
+      {"screenshot\n", "s.txt:1: `screenshot` needs one argument"},
+      {"type\n", "s.txt:1: `type` needs a text"},
+      {"move 700 10\n", "s.txt:1: point (700, 10) is outside the screen"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseScript(c.text, "s.txt");
+      ADD_FAILURE() << c.text;
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace platform
