@@ -1,9 +1,15 @@
-# ts_subsystem(NAME DEPS libs... [EXTRA_SOURCES files...])
-# Builds src/NAME/**.cpp into the static library ts_NAME. A folder that has no sources yet
+# ts_subsystem(NAME [DIR dir] [EXCLUDE regex] DEPS libs... [EXTRA_SOURCES files...])
+# Builds src/DIR/**.cpp (DIR defaults to NAME) into the static library ts_NAME. A folder that has no sources yet
 # becomes an interface library, so the tree builds while layers are being filled in.
 function(ts_subsystem name)
-  cmake_parse_arguments(TS "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
+  cmake_parse_arguments(TS "" "DIR;EXCLUDE" "DEPS;EXTRA_SOURCES" ${ARGN})
+  if(NOT TS_DIR)
+    set(TS_DIR ${name})
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${TS_DIR}/*.cpp)
+  if(TS_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${TS_EXCLUDE}")
+  endif()
   list(APPEND sources ${TS_EXTRA_SOURCES})
   if(sources)
     add_library(ts_${name} STATIC ${sources})
