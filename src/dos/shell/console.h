@@ -1,0 +1,47 @@
+#pragma once
+// The console the interpreter talks to: text out, lines in, and the file descriptors a host
+// program is given as its terminal. tscommand uses its standard input and output; the file
+// manager gives a pseudo-terminal; tests capture the text.
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace shell {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  virtual void Write(std::string_view text) = 0;
+  // One line typed by the user, without its line end; false at the end of input.
+  virtual bool ReadLine(std::string& line) = 0;
+  // Descriptors handed to a host program as its standard input and output (and error). -1
+  // means the console has none: the program then reads nothing and its output is passed
+  // through Write.
+  virtual int InputFd() const { return -1; }
+  virtual int OutputFd() const { return -1; }
+};
+
+// The process's own standard input and output.
+class StdioConsole : public Console {
+ public:
+  void Write(std::string_view text) override;
+  bool ReadLine(std::string& line) override;
+  int InputFd() const override { return 0; }
+  int OutputFd() const override { return 1; }
+};
+
+// Collects everything written; answers ReadLine from a fixed text. For tests and for runs
+// whose output goes into a file of the program's own.
+class StringConsole : public Console {
+ public:
+  explicit StringConsole(std::string input = "") : input_(std::move(input)) {}
+  void Write(std::string_view text) override { output += text; }
+  bool ReadLine(std::string& line) override;
+  std::string output;
+
+ private:
+  std::string input_;
+};
+
+}  // namespace shell
