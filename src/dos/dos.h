@@ -1,0 +1,266 @@
+#pragma once
+// The DOS services layer: every file, directory, drive, disk and printer service the program
+// uses, over host directories mapped to drive letters.
+//
+// Conventions of every operation:
+// - Strings are code page 437 byte strings. Success is 0; failure a positive DOS error number
+//   (errors.h) or a negative number the operation itself detects.
+// - Drive-level failures (a floppy that is not mapped, a drive whose folder is missing, a
+//   read-only or failing file system) are critical errors: they are recorded while the
+//   operation runs and reported as 19 + the critical-error code, whatever else went wrong.
+// - Paths: an empty path is error 3 before anything is touched; a path longer than 79
+//   characters is refused with error 3 rather than cut (a cut path would name another file).
+// - A path never leaves its drive: ".." at the root stays at the root.
+// - Drive arguments: only the first character counts, its value AND 31 is the drive number
+//   (1 = A:), so "c", "C:" and "C:\X" all name C:; an empty string (or "@") is the current
+//   drive where the operation allows it.
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/config.h"
+#include "dos/errors.h"
+
+namespace dos {
+
+class Printer;
+
+// Attribute byte.
+enum Attr : uint8_t {
+  kAttrReadOnly = 1,
+  kAttrHidden = 2,
+  kAttrSystem = 4,
+  kAttrVolume = 8,
+  kAttrDirectory = 16,
+  kAttrArchive = 32,
+};
+
+constexpr int kMaxPath = 79;
+constexpr int kCopyBufferSize = 4096;
+
+// Packed DOS date and time: date = (year - 1980) << 9 | month << 5 | day,
+// time = hour << 11 | minute << 5 | seconds / 2.
+uint16_t PackDosDate(int year, int month, int day);
+uint16_t PackDosTime(int hour, int minute, int second);
+// The packed local date and time of a host time stamp (years before 1980 give 1980-01-01).
+void DosStampFromTime(time_t t, uint16_t& date, uint16_t& time);
+// The host time stamp of a packed local date and time.
+time_t TimeFromDosStamp(uint16_t date, uint16_t time);
+
+struct DosDateTime {
+  int month = 0, day = 0, year = 0, hour = 0, minute = 0;  // full four-digit year
+};
+DosDateTime UnpackDosStamp(uint16_t date, uint16_t time);
+
+// One listed directory entry.
+struct DirEntry {
+  std::string dosName;   // CP437: the 8.3 name or its alias ("." and ".." as themselves)
+  std::string hostName;  // the host file name, as stored on the host
+  uint8_t attr = 0;
+  uint64_t size = 0;            // 0 for directories
+  int64_t mtime = 0;            // host seconds since the epoch
+  uint16_t date = 0, time = 0;  // packed DOS date and time (local)
+};
+
+// A directory search record. Copyable: copying one (SaveSearch) and putting the copy back
+// (RestoreSearch) resumes the search where it stood, which recursive walks rely on.
+struct SearchState;
+class FileSearch {
+ public:
+  // Whether the record holds a current match.
+  bool Positioned() const;
+
+ private:
+  friend class Dos;
+  std::shared_ptr<SearchState> state_;
+  size_t index_ = 0;
+};
+
+// A DOS path resolved to the host.
+struct Resolved {
+  // 0: the entry exists. 2: the last component does not exist but its directory does (hostPath
+  // then names the file that a create would make: the directory's host path + the name as
+  // given). 3: a directory on the way is missing (or the path is malformed or too long).
+  // 15: no such drive. 21: the drive is not ready.
+  int error = kPathNotFound;
+  char drive = 0;        // 'A'..'Z'
+  std::string hostPath;  // absolute host path
+  std::string dosPath;   // canonical DOS form "C:\DIR\NAME" (DOS names of the listing)
+  bool isDirectory = false;
+};
+
+struct DiskSpaceInfo {
+  // Cluster counts are scaled to fit in 31 bits; bytes = clusters x sectors x bytes/sector.
+  int64_t freeClusters = -1, totalClusters = -1;
+  int64_t bytesPerSector = -1, sectorsPerCluster = -1;
+  int64_t FreeBytes() const { return freeClusters * sectorsPerCluster * bytesPerSector; }
+  int64_t TotalBytes() const { return totalClusters * sectorsPerCluster * bytesPerSector; }
+};
+
+struct SplitPathResult {
+  char drive = 0;    // the drive letter as written (0 when none)
+  int hasDrive = 0;  // 1 when a drive letter was found
+  std::string dir;   // directory part ("\" for the root, "" when none)
+  std::string name;  // name part
+};
+// Splits a DOS path into drive, directory and name (see the .cpp for the rules).
+SplitPathResult SplitPath(std::string_view path);
+
+class Dos {
+ public:
+  // The drive table, labels, floppy count and printer setting come from the configuration;
+  // `config.path` is where labels are saved back ("" keeps them in memory only). The current
+  // drive starts as the first hard drive (C: when mapped), each drive at its root.
+  explicit Dos(const Config& config);
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+
+  // ---- Searches: the list search ----
+  int FindFirst(std::string_view pattern, int attrMask);
+  int FindNext();
+  std::string FoundName() const;
+  uint8_t FoundAttr() const;
+  uint64_t FoundSize() const;  // 64 bits: a modern file can pass 4 GiB
+  DosDateTime FoundDateTime() const;
+  // The whole current match (empty entry when the search is not positioned).
+  DirEntry FoundEntry() const;
+  void SaveSearch(FileSearch& out) const { out = listSearch_; }
+  void RestoreSearch(const FileSearch& in) { listSearch_ = in; }
+  // Number of matches, 0 when none, or the negated error number when the search fails with
+  // anything other than 18. Uses a private record: the list search is untouched.
+  int CountFiles(std::string_view pattern, int attrMask);
+
+  // ---- The copy search (for the copy engine, independent of the list search) ----
+  int FindFirst2(std::string_view pattern, int attrMask);
+  int FindNext2();
+  // Fills `name` with the current match's name and returns its length.
+  int Found2Name(std::string& name) const;
+  uint64_t Found2Size() const;
+
+  // ---- Searches on a caller's own record (private records) ----
+  int FindFirstIn(FileSearch& search, std::string_view pattern, int attrMask);
+  int FindNextIn(FileSearch& search);
+  static DirEntry EntryOf(const FileSearch& search);
+
+  // ---- Files and directories ----
+  // True when the file can be opened for reading (false for directories).
+  bool FileExists(std::string_view path);
+  int DeleteFile(std::string_view path);
+  // Files only, also across directories of one drive (17 across drives, 5 when the target
+  // exists).
+  int RenameFile(std::string_view oldPath, std::string_view newPath);
+  // Plain names in the current directory, FCB name rules: -1 for a bad name.
+  int RenameDirectory(std::string_view oldName, std::string_view newName);
+  int MakeDir(std::string_view path);
+  int RemoveDir(std::string_view path);
+  int ChangeDir(std::string_view path);
+  // True when the directory can be entered; the current drive and every directory are as they
+  // were afterwards.
+  bool DirExists(std::string_view path);
+  // The attribute word, 0 when the call fails.
+  int GetAttributes(std::string_view path);
+  // Read-only, hidden, system and archive; failures are not reported.
+  void SetAttributes(std::string_view path, int attr);
+  // On any failure `month` is set to -1. Years 80..99 mean 1980..1999.
+  void SetFileDateTime(std::string_view path, int& month, int day, int year, int hour, int minute,
+                       int second);
+  // 4096-byte buffer, time stamp kept. -1 disk full (the partial target stays), -2 empty
+  // source, -3 empty target, else 0 or the error number.
+  int CopyFile(std::string_view source, std::string_view target);
+
+  // ---- Drives, directories and disks ----
+  // Sets `out` to the current drive letter ("C").
+  void GetDrive(std::string& out) const;
+  char CurrentDrive() const { return static_cast<char>('A' + current_); }
+  // Does nothing for an empty string or a drive that does not exist.
+  void SetDrive(std::string_view drive);
+  // The current directory of the current drive without drive and leading backslash ("" for
+  // the root); returns its length.
+  int GetCurrentDir(std::string& out);
+  // The current directory of a drive with a leading backslash ("\" for the root); `length`
+  // gets its length. Returns the error number.
+  int GetDriveDir(std::string_view drive, std::string& out, int& length);
+  // 0 ready, 1 a critical error other than not ready, 2 not ready, 3 no such drive.
+  int DriveStatus(std::string_view drive);
+  // Free bytes (64 bits), -1 for an invalid or unready drive.
+  int64_t DiskFree(std::string_view drive);
+  DiskSpaceInfo DiskSpace(std::string_view drive);
+  // The label without the dot after its eighth character; 18 when the disk has none.
+  int GetVolumeLabel(std::string_view drive, std::string& label, int& length);
+  // Sets (or, when empty, removes) a drive's label and saves it into the configuration file.
+  // Returns "" on success, else the reason.
+  std::string SetVolumeLabel(std::string_view drive, std::string_view label);
+  int FloppyCount() const;
+
+  // ---- Printer ----
+  // Sends the file to LPT1 byte for byte up to the first Ctrl-Z: 0 when all went out, -1 when
+  // stopped by Ctrl-Break or a printer that stays busy, the negated status byte on a printer
+  // error; a file that cannot be opened or read gives its error number.
+  int PrintFile(std::string_view path);
+  // The printer's status register: 223 when ready.
+  int PrinterPortStatus();
+  // Polled while printing: true when Ctrl-Break was pressed (set by the application).
+  std::function<bool()> breakPressed;
+  Printer& printer() { return *printer_; }
+  void SetPrinter(std::unique_ptr<Printer> printer);
+
+  // ---- Helpers for the command interpreter and the start-up ----
+  // DOS path -> host path, through aliases, case-insensitively, jailed in the drive root.
+  Resolved Resolve(std::string_view path);
+  // Every listed entry of a directory ("." and ".." included below the root), in listing
+  // order. Returns the error number.
+  int ListDirectory(std::string_view dir, std::vector<DirEntry>& out);
+  // Opens a DOS file with open(2) flags (O_CREAT creates it with the DOS name as given,
+  // refused for a read-only file when writing). Returns the error number; `fd` gets the
+  // descriptor.
+  int OpenFile(std::string_view path, int flags, int& fd);
+  // The DOS path of a host path inside a mapped drive ("" when it lies on none).
+  std::string DosPathOfHost(const std::string& hostPath);
+  // The host folder of a drive letter ("" when unmapped).
+  std::string DriveRoot(char drive) const;
+  // Whether a drive letter exists in the table (mapped, or a floppy).
+  bool DriveExists(char drive) const;
+  // Sets the current drive and its directory from a DOS path "X:\DIR"; returns the error.
+  int SetLocation(std::string_view path);
+  // Forgets every remembered directory listing (after changes made behind the layer's back).
+  void InvalidateCache();
+
+ private:
+  struct Drive {
+    std::string root;        // host directory, "" when unmapped
+    std::string label;       // CP437
+    std::string currentDir;  // DOS names joined with "\", no leading backslash
+  };
+  struct DirSnapshot;
+  struct CriticalScope;
+
+  int DriveIndex(std::string_view drive) const;  // 0..25, or -1 for the current drive's
+  int CheckDrive(int index, bool record);
+  int Finish(int err);
+  int Search(FileSearch& search, std::string_view pattern, int attrMask);
+  int Next(FileSearch& search);
+  std::shared_ptr<const DirSnapshot> Snapshot(const std::string& hostDir, int& err);
+  int ResolveDir(int drive, const std::vector<std::string>& parts, std::string& host,
+                 std::string& dos);
+
+  std::array<Drive, 26> drives_;
+  int current_ = 2;
+  int floppyCount_ = 2;
+  std::string configPath_;
+  FileSearch listSearch_, copySearch_;
+  std::array<char, kCopyBufferSize> copyBuffer_{};
+  int critical_ = -1;  // the recorded critical-error code of the running operation
+  int criticalDepth_ = 0;
+  std::map<std::string, std::shared_ptr<const DirSnapshot>> cache_;
+  std::unique_ptr<Printer> printer_;
+};
+
+}  // namespace dos

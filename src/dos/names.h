@@ -1,0 +1,53 @@
+#pragma once
+// DOS names: code page 437 text, 8.3 names, wildcard matching and the aliases that host
+// names receive when they are not valid 8.3 names.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// Code page 437 <-> UTF-8. Bytes 0x20..0x7E are ASCII; the others map to their CP437 glyphs
+// (0x00 stays NUL, 0x01..0x1F and 0x7F are the graphic characters).
+std::string Cp437ToUtf8(std::string_view cp437);
+// Characters without a CP437 form (and malformed UTF-8 bytes) become `replacement`;
+// `exact` (when given) tells whether every character had a form.
+std::string Utf8ToCp437(std::string_view utf8, char replacement = '_', bool* exact = nullptr);
+// The Unicode code point of one CP437 byte.
+char32_t Cp437ToUnicode(uint8_t c);
+
+// Upper case in code page 437: a..z and the accented letters that have a capital form in the
+// code page (for example 0x82 e-acute -> 0x90); everything else is unchanged.
+uint8_t UpperCp437(uint8_t c);
+std::string UpperDos(std::string_view cp437);
+
+// A character allowed in a DOS file name (letters, digits, ! # $ % & ' ( ) - @ ^ _ ` { } ~
+// and bytes 128..255).
+bool IsDosNameChar(uint8_t c);
+// A valid 8.3 name in any case: 1..8 name characters, optionally a dot and 1..3 extension
+// characters (a trailing dot with no extension is not valid here). "." and ".." are not names.
+bool IsValid83(std::string_view cp437);
+
+// The 11-character blank-padded form of a name or pattern (8 + 3), as a directory search
+// compares them: in a pattern, "*" fills the rest of its part with "?". "." and ".." keep
+// their dots in the name part.
+std::string FcbForm(std::string_view nameOrPattern);
+// Whether a DOS name matches a DOS wildcard pattern (case-insensitive; "?" matches any
+// character or a blank, so "READ????.???" matches "README"; "*" alone matches only names
+// without an extension, "*.*" everything).
+bool MatchDos(std::string_view pattern, std::string_view dosName);
+bool HasWildcards(std::string_view s);
+
+// The DOS names of one directory's host names. `hostNames` must be sorted in byte order (the
+// listing order); the result is parallel to it. Host names that are valid 8.3 names (after
+// conversion to CP437) keep their upper-cased form; the first of several that upper-case alike
+// keeps it and the others get aliases. Every other name gets an alias: its first six valid
+// characters (upper case; characters without a CP437 form become "_"), "~N" (the base shortened
+// as N grows so it stays 8 characters), a dot and the first three valid characters of the part
+// after the last dot. N counts up per base and extension in listing order, skipping names in
+// use, so the same directory always gives the same aliases.
+std::vector<std::string> MakeDosNames(const std::vector<std::string>& hostNames);
+
+}  // namespace dos

@@ -1,0 +1,49 @@
+#pragma once
+// LPT1: the printer behind the printer services, chosen by the `lpt1` setting:
+//   cups       libcups: the default destination, one job per print; ready when a default
+//              destination exists and accepts jobs
+//   file:PATH  bytes appended to the host file PATH; always ready
+//   none       no port: never ready
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// Status bits as the printer BIOS returns them.
+enum PrinterStatusBit : uint8_t {
+  kPrnTimeout = 0x01,
+  kPrnIoError = 0x08,
+  kPrnSelected = 0x10,
+  kPrnOutOfPaper = 0x20,
+  kPrnAck = 0x40,
+  kPrnNotBusy = 0x80,
+};
+constexpr uint8_t kPrnErrorBits = 0x29;    // time-out, I/O error, out of paper
+constexpr uint8_t kPrnReadyStatus = 0x90;  // not busy, selected
+constexpr int kPrnPortReady = 223;         // the status register of a ready printer
+
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  // The BIOS status byte (kPrnReadyStatus when ready).
+  virtual uint8_t Status() = 0;
+  // The status register (kPrnPortReady when ready).
+  int PortStatus() { return Status() == kPrnReadyStatus ? kPrnPortReady : 0x87; }
+  // One print job: Begin, bytes, End. End(true) hands the job over (0 on success, else the
+  // negated status byte); End(false) drops what was sent of an interrupted job where the
+  // printer can (a file printer keeps the bytes, as paper would).
+  virtual void Begin(const std::string& title) = 0;
+  virtual void Put(uint8_t byte) = 0;
+  virtual int End(bool complete) = 0;
+};
+
+// The printer of an `lpt1` setting. A malformed setting gives nullptr and the reason in
+// `error`.
+std::unique_ptr<Printer> MakePrinter(std::string_view setting, std::string* error = nullptr);
+// Whether a setting is one of the three forms.
+bool ValidPrinterSetting(std::string_view setting);
+
+}  // namespace dos
