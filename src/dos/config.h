@@ -8,8 +8,7 @@
 //                                     writes them back
 //   [programs]   LIST = less %*       DOS program name -> host program words; `%*` stands for
 //                                     the DOS command's arguments (kept as text here)
-//   [shell]      path = C:\TESSARON;C:\
-//                                     the DOS search path for .BAT files
+//   [shell]      path = C:\TESSARON;C:\ (the DOS search path for .BAT files)
 //   [printer]    lpt1 = cups          cups | file:PATH | none
 //   [screen]     saver_minutes = 2    idle minutes before the screen saver starts (1..60)
 //

@@ -30,9 +30,9 @@ enum CriticalCode : int {
   kCritGeneral = 12,      // 31
 };
 
-constexpr int kWriteProtected = kCriticalBase + kCritWriteProtect;
-constexpr int kDriveNotReady = kCriticalBase + kCritNotReady;
-constexpr int kGeneralFailure = kCriticalBase + kCritGeneral;
+constexpr int kWriteProtected = 19;
+constexpr int kDriveNotReady = 21;
+constexpr int kGeneralFailure = 31;
 
 // The DOS error number for a host errno. `missingIsPath` picks 3 rather than 2 for ENOENT.
 // Drive-level conditions (EROFS, EIO, ENXIO, ...) give 19 + their critical-error code.
