@@ -1,7 +1,9 @@
 #include "ui/graphics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/fonts.h"
 
@@ -276,6 +278,61 @@ void DrawDashedLine(Ui& ui, int x1, int y1, int x2, int y2, int colour, uint16_t
   WalkLine(x1, y1, x2, y2, [&](int x, int y) {
     if (pattern & (0x8000u >> (k++ & 15))) s.Put(x, y, c);
   });
+}
+
+// Midpoint ellipse: region 1 steps x while the slope is shallow, region 2 steps y.
+void DrawCircle(Ui& ui, int cx, int cy, int r, int colour) {
+  const Surface s = DrawSurface(ui);
+  const uint8_t c = Colour(s, colour);
+  const int rx = std::abs(r);
+  const int ry = static_cast<int>(std::lround(rx * (4.0 / 3.0) * (350.0 / 640.0)));
+  auto plot4 = [&](int x, int y) {
+    s.Put(cx + x, cy + y, c);
+    s.Put(cx - x, cy + y, c);
+    s.Put(cx + x, cy - y, c);
+    s.Put(cx - x, cy - y, c);
+  };
+  const int64_t a2 = static_cast<int64_t>(rx) * rx, b2 = static_cast<int64_t>(ry) * ry;
+  int64_t x = 0, y = ry;
+  int64_t d = 4 * b2 - 4 * a2 * ry + a2;  // 4 x the decision value at (0, ry)
+  while (b2 * x <= a2 * y) {
+    plot4(static_cast<int>(x), static_cast<int>(y));
+    if (d >= 0) {
+      --y;
+      d -= 8 * a2 * y;
+    }
+    ++x;
+    d += 4 * b2 * (2 * x + 1);
+  }
+  x = rx, y = 0;
+  d = 4 * a2 - 4 * b2 * rx + b2;
+  while (a2 * y <= b2 * x) {
+    plot4(static_cast<int>(x), static_cast<int>(y));
+    if (d >= 0) {
+      --x;
+      d -= 8 * b2 * x;
+    }
+    ++y;
+    d += 4 * a2 * (2 * y + 1);
+  }
+}
+
+void FloodFill(Ui& ui, int x, int y, int colour, int borderColour) {
+  const Surface s = DrawSurface(ui);
+  const uint8_t c = Colour(s, colour), border = Colour(s, borderColour);
+  if (!s.Inside(x, y)) return;
+  std::vector<bool> seen(static_cast<size_t>(s.width) * s.height);
+  std::vector<std::pair<int, int>> todo{{x, y}};
+  while (!todo.empty()) {
+    const auto [px, py] = todo.back();
+    todo.pop_back();
+    if (!s.Inside(px, py)) continue;
+    const size_t i = static_cast<size_t>(py) * s.width + px;
+    if (seen[i] || s.pixels[i] == border) continue;
+    seen[i] = true;
+    s.pixels[i] = c;
+    todo.insert(todo.end(), {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}});
+  }
 }
 
 }  // namespace ui

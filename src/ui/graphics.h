@@ -64,5 +64,10 @@ void FillRect(Ui& ui, int x1, int y1, int x2, int y2, int colour);
 // A line from (x1,y1) to (x2,y2) whose k-th pixel is set when bit 15 - (k mod 16) of pattern
 // is 1 and left alone otherwise.
 void DrawDashedLine(Ui& ui, int x1, int y1, int x2, int y2, int colour, uint16_t pattern);
+// A circle of radius r pixels across, drawn as the ellipse that looks round on a 4:3 screen
+// of 640 x 350 (vertical radius r x 0.73, rounded).
+void DrawCircle(Ui& ui, int cx, int cy, int r, int colour);
+// Fills the area around (x, y) bounded by pixels of borderColour (4-connected) with colour.
+void FloodFill(Ui& ui, int x, int y, int colour, int borderColour);
 
 }  // namespace ui

@@ -290,3 +290,37 @@ TEST_F(GraphicsTest, PixelsPastTheScreenEdgesAreDropped) {
 
 }  // namespace
 }  // namespace ui
+
+namespace ui {
+namespace {
+
+TEST_F(GraphicsTest, CircleLooksRoundAndFloodFillStopsAtItsBorder) {
+  Paint(7);
+  // The clock icon of the main screen: radius 9 across, 7 rows up and down.
+  DrawCircle(ui, 496, 151, 9, 0);
+  for (const Point& p : {Point{487, 151}, Point{505, 151}, Point{496, 144}, Point{496, 158}})
+    EXPECT_EQ(Px(p.first, p.second), 0) << p.first << "," << p.second;
+  EXPECT_EQ(Px(486, 151), 7);
+  EXPECT_EQ(Px(496, 143), 7);
+  EXPECT_EQ(Px(496, 159), 7);
+  // Symmetric about both axes.
+  for (int y = 140; y <= 162; ++y)
+    for (int x = 480; x <= 512; ++x) {
+      ASSERT_EQ(Px(x, y), Px(992 - x, y)) << x << "," << y;
+      ASSERT_EQ(Px(x, y), Px(x, 302 - y)) << x << "," << y;
+    }
+  FloodFill(ui, 496, 151, 4, 0);
+  EXPECT_EQ(Px(496, 151), 4);
+  EXPECT_EQ(Px(490, 151), 4);
+  EXPECT_EQ(Px(486, 151), 7);  // outside stays
+  EXPECT_EQ(Px(300, 10), 7);
+  // Flooding with the border colour itself, as the icon does, fills the inside and ends.
+  FloodFill(ui, 496, 151, 0, 0);
+  EXPECT_EQ(Px(490, 151), 0);
+  EXPECT_EQ(Px(496, 146), 0);
+  EXPECT_EQ(Px(486, 151), 7);
+  EXPECT_EQ(Px(496, 160), 7);
+}
+
+}  // namespace
+}  // namespace ui
