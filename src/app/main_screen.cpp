@@ -1,9 +1,6 @@
 #include "app/main_screen.h"
 
-#include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <vector>
 
 #include "ui/graphics.h"
 #include "ui/styled_text.h"
@@ -115,40 +112,6 @@ void RaisedButton(ui::Ui& ui, int x1, int y1, int x2, int y2) {
   ui::ButtonFace(ui, x1, y1, x2, y2, kShadow, kHighlight, kGrey);
 }
 
-// The outline of an ellipse of the screen's aspect: on the 640 x 350 screen a round shape
-// is 0.73 times as high as it is wide, so radius r is the horizontal radius.
-void Ellipse(ui::Ui& ui, int cx, int cy, int r, int colour) {
-  const double rx = r, ry = r * (4.0 / 3.0) * (350.0 / 640.0);
-  // Stepping along both axes leaves no gaps on the steep or the flat parts.
-  for (int dx = 0; dx <= r; ++dx) {
-    const double t = 1.0 - (dx / rx) * (dx / rx);
-    const int dy = static_cast<int>(std::lround(ry * std::sqrt(std::max(0.0, t))));
-    for (int sx : {-1, 1})
-      for (int sy : {-1, 1}) ui::SetPixel(ui, cx + sx * dx, cy + sy * dy, colour);
-  }
-  const int ryMax = static_cast<int>(std::lround(ry));
-  for (int dy = 0; dy <= ryMax; ++dy) {
-    const double t = 1.0 - (dy / ry) * (dy / ry);
-    const int dx = static_cast<int>(std::lround(rx * std::sqrt(std::max(0.0, t))));
-    for (int sx : {-1, 1})
-      for (int sy : {-1, 1}) ui::SetPixel(ui, cx + sx * dx, cy + sy * dy, colour);
-  }
-}
-
-// Floods the area around (x, y) with colour up to pixels of the border colour.
-void Flood(ui::Ui& ui, int x, int y, int colour, int border) {
-  std::vector<std::pair<int, int>> todo{{x, y}};
-  while (!todo.empty()) {
-    const auto [px, py] = todo.back();
-    todo.pop_back();
-    if (px < 0 || px > 639 || py < 0 || py > 349) continue;
-    const int here = ui::GetPixel(ui, px, py);
-    if (here == border || here == colour) continue;
-    ui::SetPixel(ui, px, py, colour);
-    todo.insert(todo.end(), {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}});
-  }
-}
-
 void DrawPanels(ui::Ui& ui) {
   ui::RaisedPanel(ui, 3, 3, 633, 46, kGrey);
   ui::DeepFrameWindow(ui, 1, 51, 480, 310, kGrey, kShadow, 0);
@@ -181,9 +144,9 @@ void DrawCalendarIcon(ui::Ui& ui) {
 }
 
 void DrawClockIcon(ui::Ui& ui) {
-  Ellipse(ui, 496, 151, 9, 0);
-  Flood(ui, 496, 151, 0, 0);
-  Ellipse(ui, 496, 151, 9, 15);
+  ui::DrawCircle(ui, 496, 151, 9, 0);
+  ui::FloodFill(ui, 496, 151, 0, 0);
+  ui::DrawCircle(ui, 496, 151, 9, 15);
   ui::DrawLine(ui, 491, 151, 495, 151, 14);
   ui::DrawLine(ui, 496, 146, 496, 151, 14);
   ui::DrawLine(ui, 497, 151, 500, 147, 4);
