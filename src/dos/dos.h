@@ -72,6 +72,7 @@ struct DirEntry {
 // A directory search record. Copyable: copying one (SaveSearch) and putting the copy back
 // (RestoreSearch) resumes the search where it stood, which recursive walks rely on.
 struct SearchState;
+struct DirSnapshot;
 class FileSearch {
  public:
   // Whether the record holds a current match.
@@ -239,17 +240,26 @@ class Dos {
     std::string label;       // CP437
     std::string currentDir;  // DOS names joined with "\", no leading backslash
   };
-  struct DirSnapshot;
   struct CriticalScope;
+  // A DOS path taken apart: drive index and the absolute list of DOS components.
+  struct Parsed {
+    int drive = 0;
+    std::vector<std::string> parts;
+  };
 
-  int DriveIndex(std::string_view drive) const;  // 0..25, or -1 for the current drive's
-  int CheckDrive(int index, bool record);
-  int Finish(int err);
+  int DriveIndex(std::string_view drive) const;  // 0..25, or -1 when not a letter
+  int CheckDrive(int index);                     // 0, 15, or 21 (recorded as critical)
+  int Critical(int code);                        // records a critical error: 19 + code
+  int HostError(int err, bool missingIsPath = false);
+  int Finish(int err) const;
+  int Parse(std::string_view path, Parsed& out, bool lastIsPattern = false);
+  int ResolveParsed(const Parsed& p, size_t depth, std::string& host, std::string& dosPath);
+  Resolved ResolveInternal(std::string_view path);
   int Search(FileSearch& search, std::string_view pattern, int attrMask);
   int Next(FileSearch& search);
   std::shared_ptr<const DirSnapshot> Snapshot(const std::string& hostDir, int& err);
-  int ResolveDir(int drive, const std::vector<std::string>& parts, std::string& host,
-                 std::string& dos);
+  void Forget(const std::string& hostPath);  // drops the listing of a path's directory
+  int ChangeDirInternal(std::string_view path);
 
   std::array<Drive, 26> drives_;
   int current_ = 2;

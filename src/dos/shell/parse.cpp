@@ -7,9 +7,9 @@
 namespace shell {
 namespace {
 
-constexpr std::array<std::string_view, 20> kInternalNames = {
+constexpr std::array<std::string_view, 19> kInternalNames = {
     "CD",     "CHDIR", "MD",    "MKDIR", "RD",  "RMDIR", "COPY", "DEL", "ERASE", "REN",
-    "RENAME", "ECHO",  "LABEL", "EXIT",  "REM", "CALL",  "TYPE", "DIR", "PATH",  "VER"};
+    "RENAME", "ECHO",  "LABEL", "EXIT",  "REM", "CALL",  "TYPE", "DIR", "PATH"};
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';

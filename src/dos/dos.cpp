@@ -1,0 +1,602 @@
+// The drive table, DOS paths and their host counterparts, directory listings and searches.
+
+#include "dos/dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <numeric>
+
+#include "dos/internal.h"
+#include "dos/names.h"
+#include "dos/printer.h"
+
+namespace dos {
+namespace {
+
+// A listing taken less than this long after its directory last changed is not reused: file
+// system time stamps are coarse, so a change in the same tick would go unnoticed.
+constexpr int64_t kRacyNs = 2'000'000'000;
+// Listings kept for reuse; past this the memory is given back.
+constexpr size_t kCacheLimit = 4096;
+
+int64_t Ns(const timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+int64_t NowNs() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return Ns(t);
+}
+
+bool SameStamp(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+std::string ParentHost(const std::string& host) {
+  size_t slash = host.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : host.substr(0, slash);
+}
+
+// A name that can be given to a new host entry: no wildcards, separators or characters DOS
+// forbids in any file name.
+bool CreatableName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char ch : name) {
+    auto c = static_cast<uint8_t>(ch);
+    if (c < 0x20 || std::string_view("*?\"<>|:\\/").find(ch) != std::string_view::npos)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- Snapshots ----
+
+int DirSnapshot::Find(std::string_view dosName) const {
+  std::string key = UpperDos(dosName);
+  if (auto it = byDos.find(key); it != byDos.end()) return static_cast<int>(it->second);
+  if (!byHostBuilt) {
+    byHost.reserve(hostNames.size());
+    for (uint32_t i = 0; i < hostNames.size(); ++i)
+      byHost.emplace(UpperDos(Utf8ToCp437(hostNames[i])), i);
+    byHostBuilt = true;
+  }
+  if (auto it = byHost.find(key); it != byHost.end()) return static_cast<int>(it->second);
+  return -1;
+}
+
+std::shared_ptr<const DirSnapshot> Dos::Snapshot(const std::string& hostDir, int& err) {
+  err = 0;
+  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    err = HostError(errno, true);
+    return nullptr;
+  }
+  struct stat st {};
+  fstat(fd, &st);
+  if (auto it = cache_.find(hostDir); it != cache_.end()) {
+    const DirSnapshot& s = *it->second;
+    if (s.reusable && s.dev == st.st_dev && s.ino == st.st_ino && SameStamp(s.mtime, st.st_mtim) &&
+        SameStamp(s.ctime, st.st_ctim)) {
+      close(fd);
+      return it->second;
+    }
+  }
+  int64_t takenAt = NowNs();
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    err = HostError(errno, true);
+    close(fd);
+    return nullptr;
+  }
+  std::vector<std::pair<std::string, EntryType>> found;
+  errno = 0;
+  while (dirent* e = readdir(d)) {
+    const char* n = e->d_name;
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    unsigned char type = e->d_type;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+      // A link is listed as what it points to; dangling links and special files are left out.
+      struct stat target {};
+      if (fstatat(dirfd(d), n, &target, 0) != 0) continue;
+      type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (type == DT_REG) found.emplace_back(n, EntryType::kFile);
+    if (type == DT_DIR) found.emplace_back(n, EntryType::kDir);
+  }
+  closedir(d);
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  auto snap = std::make_shared<DirSnapshot>();
+  snap->hostDir = hostDir;
+  snap->dev = st.st_dev;
+  snap->ino = st.st_ino;
+  snap->mtime = st.st_mtim;
+  snap->ctime = st.st_ctim;
+  snap->reusable = takenAt - std::max(Ns(st.st_mtim), Ns(st.st_ctim)) > kRacyNs;
+  snap->hostNames.reserve(found.size());
+  snap->types.reserve(found.size());
+  for (auto& [name, type] : found) {
+    snap->hostNames.push_back(std::move(name));
+    snap->types.push_back(type);
+  }
+  snap->dosNames = MakeDosNames(snap->hostNames);
+  snap->byDos.reserve(found.size());
+  for (uint32_t i = 0; i < snap->dosNames.size(); ++i) snap->byDos.emplace(snap->dosNames[i], i);
+
+  if (cache_.size() >= kCacheLimit) cache_.clear();
+  if (snap->reusable)
+    cache_[hostDir] = snap;
+  else
+    cache_.erase(hostDir);
+  return snap;
+}
+
+void Dos::Forget(const std::string& hostPath) {
+  cache_.erase(hostPath);
+  cache_.erase(ParentHost(hostPath));
+}
+
+void Dos::InvalidateCache() {
+  cache_.clear();
+}
+
+// ---- Construction and the drive table ----
+
+Dos::Dos(const Config& config) {
+  for (const auto& [letter, dir] : config.drives)
+    if (letter >= 'A' && letter <= 'Z') {
+      std::string root = dir;
+      while (root.size() > 1 && root.back() == '/') root.pop_back();
+      drives_[letter - 'A'].root = root;
+    }
+  for (const auto& [letter, label] : config.labels)
+    if (letter >= 'A' && letter <= 'Z') drives_[letter - 'A'].label = UpperDos(label);
+  floppyCount_ = config.floppyCount;
+  configPath_ = config.path;
+  for (int i = 2; i < 26; ++i)
+    if (!drives_[i].root.empty()) {
+      current_ = i;
+      break;
+    }
+  printer_ = MakePrinter(config.lpt1);
+  if (!printer_) printer_ = MakePrinter("none");
+}
+
+Dos::~Dos() = default;
+
+void Dos::SetPrinter(std::unique_ptr<Printer> printer) {
+  printer_ = std::move(printer);
+}
+
+bool Dos::DriveExists(char drive) const {
+  int i = DriveIndex(std::string_view(&drive, 1));
+  if (i < 0) return false;
+  if (!drives_[i].root.empty()) return true;
+  return i < 2 && i < std::max(floppyCount_, 0);
+}
+
+std::string Dos::DriveRoot(char drive) const {
+  int i = DriveIndex(std::string_view(&drive, 1));
+  return i < 0 ? "" : drives_[i].root;
+}
+
+int Dos::DriveIndex(std::string_view drive) const {
+  if (drive.empty()) return current_;
+  int n = static_cast<uint8_t>(drive[0]) & 31;
+  auto c = static_cast<uint8_t>(drive[0]);
+  bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '@';
+  if (!letter) return -1;
+  if (n == 0) return current_;
+  return n <= 26 ? n - 1 : -1;
+}
+
+// ---- Critical errors ----
+
+int Dos::Critical(int code) {
+  if (critical_ < 0) critical_ = code;
+  return kCriticalBase + code;
+}
+
+int Dos::HostError(int err, bool missingIsPath) {
+  int e = ErrorFromErrno(err, missingIsPath);
+  if (e >= kCriticalBase) Critical(e - kCriticalBase);
+  return e;
+}
+
+int Dos::Finish(int err) const {
+  if (criticalDepth_ <= 1 && critical_ >= 0) return kCriticalBase + critical_;
+  return err;
+}
+
+int Dos::CheckDrive(int index) {
+  if (index < 0 || index >= 26) return kInvalidDrive;
+  const std::string& root = drives_[index].root;
+  if (root.empty())
+    return index < 2 && DriveExists(static_cast<char>('A' + index)) ? Critical(kCritNotReady)
+                                                                    : kInvalidDrive;
+  struct stat st {};
+  if (stat(root.c_str(), &st) != 0) return Critical(kCritNotReady);
+  // Something that is not a folder stands for a disk that cannot be read.
+  if (!S_ISDIR(st.st_mode)) return Critical(kCritGeneral);
+  return kOk;
+}
+
+// ---- Paths ----
+
+int Dos::Parse(std::string_view path, Parsed& out, bool lastIsPattern) {
+  if (path.empty() || path.size() > static_cast<size_t>(kMaxPath)) return kPathNotFound;
+  if (path.find('\0') != std::string_view::npos) return kPathNotFound;
+  out.drive = current_;
+  if (path.size() >= 2 && path[1] == ':') {
+    out.drive = DriveIndex(path.substr(0, 1));
+    if (out.drive < 0 || path[0] == '@') return kInvalidDrive;
+    path.remove_prefix(2);
+  }
+  out.parts.clear();
+  if (path.empty() || !IsSeparator(path[0])) {
+    // Relative to the drive's current directory.
+    std::string_view cur = drives_[out.drive].currentDir;
+    for (size_t b = 0; b < cur.size();) {
+      size_t e = cur.find('\\', b);
+      if (e == std::string_view::npos) e = cur.size();
+      if (e > b) out.parts.emplace_back(cur.substr(b, e - b));
+      b = e + 1;
+    }
+  }
+  std::string_view last;
+  for (size_t b = 0; b <= path.size();) {
+    size_t e = b;
+    while (e < path.size() && !IsSeparator(path[e])) ++e;
+    std::string_view part = path.substr(b, e - b);
+    bool isLast = e >= path.size();
+    b = e + 1;
+    if (isLast && lastIsPattern) {
+      last = part;
+      break;
+    }
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!out.parts.empty()) out.parts.pop_back();  // at the root ".." stays at the root
+      continue;
+    }
+    out.parts.emplace_back(part);
+  }
+  if (lastIsPattern) out.parts.emplace_back(last);
+  return kOk;
+}
+
+// Walks the first `depth` components; `host` and `dosPath` get the directory reached.
+int Dos::ResolveParsed(const Parsed& p, size_t depth, std::string& host, std::string& dosPath) {
+  int err = CheckDrive(p.drive);
+  if (err) return err;
+  host = drives_[p.drive].root;
+  dosPath = std::string(1, static_cast<char>('A' + p.drive)) + ":";
+  for (size_t i = 0; i < depth; ++i) {
+    auto snap = Snapshot(host, err);
+    if (!snap) return err >= kCriticalBase ? err : kPathNotFound;
+    int idx = snap->Find(p.parts[i]);
+    if (idx < 0 || snap->types[idx] != EntryType::kDir) return kPathNotFound;
+    if (host != "/") host += "/";
+    host += snap->hostNames[idx];
+    dosPath += "\\" + snap->dosNames[idx];
+  }
+  return kOk;
+}
+
+Resolved Dos::ResolveInternal(std::string_view path) {
+  Resolved r;
+  Parsed p;
+  r.error = Parse(path, p);
+  if (r.error) return r;
+  r.drive = static_cast<char>('A' + p.drive);
+  size_t n = p.parts.size();
+  std::string host, dosPath;
+  r.error = ResolveParsed(p, n == 0 ? 0 : n - 1, host, dosPath);
+  if (r.error) return r;
+  if (n == 0) {
+    r.hostPath = host;
+    r.dosPath = dosPath + "\\";
+    r.isDirectory = true;
+    return r;
+  }
+  int err = 0;
+  auto snap = Snapshot(host, err);
+  if (!snap) {
+    r.error = err >= kCriticalBase ? err : kPathNotFound;
+    return r;
+  }
+  const std::string& name = p.parts.back();
+  int idx = HasWildcards(name) ? -1 : snap->Find(name);
+  std::string sep = host == "/" ? "" : "/";
+  if (idx < 0) {
+    r.error = CreatableName(name) ? kFileNotFound : kPathNotFound;
+    r.hostPath = host + sep + Cp437ToUtf8(name);
+    r.dosPath = dosPath + "\\" + name;
+    return r;
+  }
+  r.error = kOk;
+  r.hostPath = host + sep + snap->hostNames[idx];
+  r.dosPath = dosPath + "\\" + snap->dosNames[idx];
+  r.isDirectory = snap->types[idx] == EntryType::kDir;
+  return r;
+}
+
+Resolved Dos::Resolve(std::string_view path) {
+  CriticalScope scope(*this);
+  Resolved r = ResolveInternal(path);
+  r.error = Finish(r.error);
+  return r;
+}
+
+std::string Dos::DosPathOfHost(const std::string& hostPath) {
+  char* real = realpath(hostPath.c_str(), nullptr);
+  if (!real) return "";
+  std::string target = real;
+  free(real);
+  for (int i = 0; i < 26; ++i) {
+    if (drives_[i].root.empty()) continue;
+    char* r = realpath(drives_[i].root.c_str(), nullptr);
+    if (!r) continue;
+    std::string root = r;
+    free(r);
+    bool inside = target == root ||
+                  (target.rfind(root, 0) == 0 && (root == "/" || target[root.size()] == '/'));
+    if (!inside) continue;
+    // Map each host component through the listing of its directory.
+    std::string host = drives_[i].root, dos = std::string(1, static_cast<char>('A' + i)) + ":";
+    std::string rest = target.substr(root.size());
+    bool ok = true;
+    for (size_t b = 0; b < rest.size() && ok;) {
+      size_t e = rest.find('/', b);
+      if (e == std::string::npos) e = rest.size();
+      std::string part = rest.substr(b, e - b);
+      b = e + 1;
+      if (part.empty()) continue;
+      int err = 0;
+      auto snap = Snapshot(host, err);
+      auto it = snap ? std::find(snap->hostNames.begin(), snap->hostNames.end(), part)
+                     : std::vector<std::string>::const_iterator();
+      ok = snap && it != snap->hostNames.end();
+      if (!ok) break;
+      size_t idx = static_cast<size_t>(it - snap->hostNames.begin());
+      host += (host == "/" ? "" : "/") + part;
+      dos += "\\" + snap->dosNames[idx];
+    }
+    if (ok) return dos.size() == 2 ? dos + "\\" : dos;
+  }
+  return "";
+}
+
+// ---- Searches ----
+
+SearchState::~SearchState() {
+  if (dirFd >= 0) close(dirFd);
+}
+
+bool FileSearch::Positioned() const {
+  return state_ && index_ < state_->candidates.size();
+}
+
+std::string_view SearchState::NameOf(const Candidate& c) const {
+  if (c.index >= 0) return dir->dosNames[c.index];
+  if (c.index == kDot) return ".";
+  if (c.index == kDotDot) return "..";
+  return labelName;
+}
+
+bool SearchState::Passes(Candidate& c) {
+  if (c.index == kLabel) return true;
+  bool isDir = c.index < 0 || dir->types[c.index] == EntryType::kDir;
+  auto need = static_cast<uint8_t>(~attrMask & (kAttrHidden | kAttrSystem | kAttrDirectory));
+  if ((need & kAttrDirectory) && isDir) return false;
+  if (!(need & (kAttrHidden | kAttrSystem)) || c.index < 0) return true;
+  const std::string& host = dir->hostNames[c.index];
+  if ((need & kAttrHidden) && host[0] == '.') return false;
+  if (!c.haveXattr) {
+    c.xattrBits = ReadAttrXattr(hostDir + "/" + host);
+    c.haveXattr = true;
+  }
+  return (c.xattrBits & need & (kAttrHidden | kAttrSystem)) == 0;
+}
+
+const DirEntry& SearchState::Complete(Candidate& c) {
+  if (c.haveEntry) return c.entry;
+  c.haveEntry = true;
+  DirEntry& e = c.entry;
+  e.dosName = std::string(NameOf(c));
+  struct stat st {};
+  bool ok = false;
+  if (c.index == kLabel) {
+    e.attr = kAttrVolume;
+    ok = stat(hostDir.c_str(), &st) == 0;
+  } else if (c.index < 0) {
+    e.hostName = e.dosName;
+    ok = stat((c.index == kDot ? hostDir : dotDotHost).c_str(), &st) == 0;
+    e.attr = kAttrDirectory;  // "." and ".." are plain directory entries
+  } else {
+    e.hostName = dir->hostNames[c.index];
+    ok = fstatat(dirFd, e.hostName.c_str(), &st, 0) == 0;
+    if (!c.haveXattr) {
+      c.xattrBits = ReadAttrXattr(hostDir + "/" + e.hostName);
+      c.haveXattr = true;
+    }
+    if (ok)
+      e.attr = AttrFromHost(st, e.hostName, c.xattrBits);
+    else
+      e.attr = dir->types[c.index] == EntryType::kDir ? kAttrDirectory : 0;
+  }
+  if (ok) {
+    e.size = S_ISREG(st.st_mode) && c.index >= 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    e.mtime = st.st_mtim.tv_sec;
+    DosStampFromTime(st.st_mtim.tv_sec, e.date, e.time);
+  }
+  return e;
+}
+
+int Dos::Search(FileSearch& search, std::string_view pattern, int attrMask) {
+  CriticalScope scope(*this);
+  search = FileSearch{};
+  Parsed p;
+  int err = Parse(pattern.empty() ? std::string_view("*.*") : pattern, p, true);
+  if (err) return Finish(err);
+  std::string name = p.parts.back();
+  p.parts.pop_back();
+  if (name.empty()) return Finish(kPathNotFound);
+  auto state = std::make_shared<SearchState>();
+  err = ResolveParsed(p, p.parts.size(), state->hostDir, state->dosDir);
+  if (err) return Finish(err);
+  state->attrMask = attrMask;
+  bool root = p.parts.empty();
+  auto add = [&](int32_t index) { state->candidates.push_back(SearchState::Candidate(index)); };
+
+  if (attrMask & kAttrVolume) {
+    // The volume label lives in the root directory; a label search finds nothing else.
+    const std::string& label = drives_[p.drive].label;
+    if (root && !label.empty()) {
+      state->labelName = label.size() > 8 ? label.substr(0, 8) + "." + label.substr(8) : label;
+      if (MatchDos(name, state->labelName)) add(SearchState::kLabel);
+    }
+  } else {
+    state->dir = Snapshot(state->hostDir, err);
+    if (!state->dir) return Finish(err >= kCriticalBase ? err : kPathNotFound);
+    if (!root) {
+      state->dotDotHost = p.parts.size() == 1 ? drives_[p.drive].root : ParentHost(state->hostDir);
+      if (MatchDos(name, ".")) add(SearchState::kDot);
+      if (MatchDos(name, "..")) add(SearchState::kDotDot);
+    }
+    const DirSnapshot& d = *state->dir;
+    if (HasWildcards(name)) {
+      state->candidates.reserve(d.dosNames.size() + 2);
+      for (uint32_t i = 0; i < d.dosNames.size(); ++i)
+        if (MatchDos(name, d.dosNames[i])) add(static_cast<int32_t>(i));
+    } else if (name != "." && name != "..") {
+      int idx = d.Find(name);
+      if (idx >= 0) add(idx);
+    }
+    state->dirFd = open(state->hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  search.state_ = std::move(state);
+  search.index_ = static_cast<size_t>(-1);
+  return Finish(Next(search));
+}
+
+int Dos::Next(FileSearch& search) {
+  if (!search.state_) return kNoMoreFiles;
+  SearchState& s = *search.state_;
+  size_t i = search.index_ + 1;  // from -1 after the start
+  while (i < s.candidates.size() && !s.Passes(s.candidates[i])) ++i;
+  search.index_ = std::min(i, s.candidates.size());
+  return i < s.candidates.size() ? kOk : kNoMoreFiles;
+}
+
+int Dos::FindFirst(std::string_view pattern, int attrMask) {
+  return Search(listSearch_, pattern, attrMask & 0x3F);
+}
+int Dos::FindNext() {
+  return Next(listSearch_);
+}
+
+DirEntry Dos::EntryOf(const FileSearch& search) {
+  if (!search.Positioned()) return DirEntry{};
+  SearchState& s = *search.state_;
+  return s.Complete(s.candidates[search.index_]);
+}
+
+std::string Dos::FoundName() const {
+  if (!listSearch_.Positioned()) return "";
+  const SearchState& s = *listSearch_.state_;
+  return std::string(s.NameOf(s.candidates[listSearch_.index_]));
+}
+uint8_t Dos::FoundAttr() const {
+  return EntryOf(listSearch_).attr;
+}
+uint64_t Dos::FoundSize() const {
+  if (!listSearch_.Positioned()) return 0;
+  SearchState& s = *listSearch_.state_;
+  return s.Complete(s.candidates[listSearch_.index_]).size;
+}
+DosDateTime Dos::FoundDateTime() const {
+  DirEntry e = EntryOf(listSearch_);
+  return UnpackDosStamp(e.date, e.time);
+}
+DirEntry Dos::FoundEntry() const {
+  return EntryOf(listSearch_);
+}
+
+int Dos::CountFiles(std::string_view pattern, int attrMask) {
+  FileSearch s;
+  int err = Search(s, pattern, attrMask & 0x3F);
+  if (err == kNoMoreFiles) return 0;
+  if (err) return -err;
+  int count = 1;
+  while (Next(s) == kOk) ++count;
+  return count;
+}
+
+int Dos::FindFirst2(std::string_view pattern, int attrMask) {
+  return Search(copySearch_, pattern, attrMask);
+}
+int Dos::FindNext2() {
+  return Next(copySearch_);
+}
+int Dos::Found2Name(std::string& name) const {
+  name.clear();
+  if (copySearch_.Positioned()) {
+    const SearchState& s = *copySearch_.state_;
+    name = std::string(s.NameOf(s.candidates[copySearch_.index_]));
+  }
+  return static_cast<int>(name.size());
+}
+uint64_t Dos::Found2Size() const {
+  return EntryOf(copySearch_).size;
+}
+
+int Dos::FindFirstIn(FileSearch& search, std::string_view pattern, int attrMask) {
+  return Search(search, pattern, attrMask & 0x3F);
+}
+int Dos::FindNextIn(FileSearch& search) {
+  return Next(search);
+}
+
+int Dos::ListDirectory(std::string_view dir, std::vector<DirEntry>& out) {
+  CriticalScope scope(*this);
+  out.clear();
+  Parsed p;
+  int err = Parse(dir, p);
+  if (err) return Finish(err);
+  FileSearch search;
+  auto state = std::make_shared<SearchState>();
+  err = ResolveParsed(p, p.parts.size(), state->hostDir, state->dosDir);
+  if (err) return Finish(err);
+  state->dir = Snapshot(state->hostDir, err);
+  if (!state->dir) return Finish(err >= kCriticalBase ? err : kPathNotFound);
+  state->attrMask = 0x37;
+  if (!p.parts.empty()) {
+    state->dotDotHost = p.parts.size() == 1 ? drives_[p.drive].root : ParentHost(state->hostDir);
+    state->candidates.emplace_back(SearchState::kDot);
+    state->candidates.emplace_back(SearchState::kDotDot);
+  }
+  for (uint32_t i = 0; i < state->dir->dosNames.size(); ++i)
+    state->candidates.emplace_back(static_cast<int32_t>(i));
+  state->dirFd = open(state->hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  out.reserve(state->candidates.size());
+  for (auto& c : state->candidates) out.push_back(state->Complete(c));
+  return Finish(kOk);
+}
+
+}  // namespace dos

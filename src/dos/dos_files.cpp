@@ -1,0 +1,376 @@
+// File and directory services: attributes, time stamps, create, delete, rename, copy.
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "dos/dos.h"
+#include "dos/internal.h"
+#include "dos/names.h"
+
+namespace dos {
+namespace {
+
+constexpr const char* kAttrXattr = "user.DOSATTRIB";
+constexpr uint8_t kXattrBits = kAttrHidden | kAttrSystem | kAttrArchive;
+
+std::string BaseOf(const std::string& host) {
+  size_t slash = host.rfind('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+bool IsReadOnly(const struct stat& st) {
+  return (st.st_mode & S_IWUSR) == 0;
+}
+
+// Closes a descriptor at the end of a scope.
+struct Fd {
+  int fd = -1;
+  ~Fd() { Close(); }
+  int Close() {
+    int rc = fd >= 0 ? close(fd) : 0;
+    fd = -1;
+    return rc;
+  }
+};
+
+// The FCB name fields of a directory rename: 8 name and 3 extension characters, blank-padded.
+// Returns false for a name the rename refuses.
+bool FcbName(std::string_view name, std::string& out) {
+  std::string base, ext;
+  bool inExt = false;
+  for (size_t i = 0; i < name.size() && i < 11 && name[i] != '\0'; ++i) {
+    char c = name[i];
+    if (std::string_view(":\\/*?").find(c) != std::string_view::npos) return false;
+    if (c == '.' && !inExt) {
+      inExt = true;
+      continue;
+    }
+    std::string& field = inExt ? ext : base;
+    if (field.size() < (inExt ? 3u : 8u)) field += c;
+  }
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  while (!ext.empty() && ext.back() == ' ') ext.pop_back();
+  if (base.empty()) return false;
+  out = ext.empty() ? base : base + "." + ext;
+  return true;
+}
+
+}  // namespace
+
+// ---- Time stamps ----
+
+uint16_t PackDosDate(int year, int month, int day) {
+  return static_cast<uint16_t>(((year - 1980) << 9) | ((month & 15) << 5) | (day & 31));
+}
+
+uint16_t PackDosTime(int hour, int minute, int second) {
+  return static_cast<uint16_t>(((hour & 31) << 11) | ((minute & 63) << 5) | ((second / 2) & 31));
+}
+
+void DosStampFromTime(time_t t, uint16_t& date, uint16_t& time) {
+  struct tm tm {};
+  localtime_r(&t, &tm);
+  int year = tm.tm_year + 1900;
+  if (year < 1980) {
+    date = PackDosDate(1980, 1, 1);
+    time = 0;
+  } else if (year > 2107) {
+    date = PackDosDate(2107, 12, 31);
+    time = PackDosTime(23, 59, 58);
+  } else {
+    date = PackDosDate(year, tm.tm_mon + 1, tm.tm_mday);
+    time = PackDosTime(tm.tm_hour, tm.tm_min, tm.tm_sec);
+  }
+}
+
+DosDateTime UnpackDosStamp(uint16_t date, uint16_t time) {
+  DosDateTime d;
+  d.year = 1980 + (date >> 9);
+  d.month = (date >> 5) & 15;
+  d.day = date & 31;
+  d.hour = time >> 11;
+  d.minute = (time >> 5) & 63;
+  return d;
+}
+
+time_t TimeFromDosStamp(uint16_t date, uint16_t time) {
+  struct tm tm {};
+  tm.tm_year = 80 + (date >> 9);
+  tm.tm_mon = ((date >> 5) & 15) - 1;
+  tm.tm_mday = date & 31;
+  tm.tm_hour = time >> 11;
+  tm.tm_min = (time >> 5) & 63;
+  tm.tm_sec = (time & 31) * 2;
+  tm.tm_isdst = -1;
+  return mktime(&tm);
+}
+
+// ---- Attributes ----
+
+uint8_t ReadAttrXattr(const std::string& hostPath) {
+  char buf[64];
+  ssize_t n = getxattr(hostPath.c_str(), kAttrXattr, buf, sizeof buf - 1);
+  if (n <= 2) return 0;
+  buf[n] = '\0';  // newer writers append binary data after a NUL: the text comes first
+  if (buf[0] != '0' || (buf[1] != 'x' && buf[1] != 'X')) return 0;
+  unsigned long v = std::strtoul(buf + 2, nullptr, 16);
+  return static_cast<uint8_t>(v & kXattrBits);
+}
+
+void WriteAttrXattr(const std::string& hostPath, uint8_t bits) {
+  bits &= kXattrBits;
+  if (bits == 0) {
+    removexattr(hostPath.c_str(), kAttrXattr);
+    return;
+  }
+  char buf[8];
+  int n = std::snprintf(buf, sizeof buf, "0x%x", bits);
+  setxattr(hostPath.c_str(), kAttrXattr, buf, static_cast<size_t>(n), 0);
+}
+
+uint8_t AttrFromHost(const struct stat& st, std::string_view hostName, uint8_t xattrBits) {
+  uint8_t a = xattrBits & kXattrBits;
+  if (IsReadOnly(st)) a |= kAttrReadOnly;
+  if (S_ISDIR(st.st_mode)) a |= kAttrDirectory;
+  if (!hostName.empty() && hostName[0] == '.') a |= kAttrHidden;
+  return a;
+}
+
+int Dos::GetAttributes(std::string_view path) {
+  CriticalScope scope(*this);
+  Resolved r = ResolveInternal(path);
+  if (r.error) return 0;
+  struct stat st {};
+  if (stat(r.hostPath.c_str(), &st) != 0) return 0;
+  if (r.dosPath.size() == 3) return kAttrDirectory;  // a drive's root
+  return AttrFromHost(st, BaseOf(r.hostPath), ReadAttrXattr(r.hostPath));
+}
+
+void Dos::SetAttributes(std::string_view path, int attr) {
+  CriticalScope scope(*this);
+  Resolved r = ResolveInternal(path);
+  struct stat st {};
+  if (r.error || r.dosPath.size() == 3 || stat(r.hostPath.c_str(), &st) != 0) return;
+  mode_t mode = st.st_mode & 07777;
+  mode_t wanted = (attr & kAttrReadOnly) ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)
+                  : IsReadOnly(st)       ? mode | S_IWUSR
+                                         : mode;
+  if (wanted != mode) chmod(r.hostPath.c_str(), wanted);
+  WriteAttrXattr(r.hostPath, static_cast<uint8_t>(attr));
+}
+
+// ---- Files ----
+
+int Dos::OpenFile(std::string_view path, int flags, int& fd) {
+  CriticalScope scope(*this);
+  fd = -1;
+  Resolved r = ResolveInternal(path);
+  bool create = (flags & O_CREAT) != 0;
+  if (r.error == kFileNotFound && !create) return Finish(r.error);
+  if (r.error && r.error != kFileNotFound) return Finish(r.error);
+  if (r.isDirectory) return Finish(kAccessDenied);
+  bool writing = (flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC);
+  if (r.error == kOk && writing) {
+    struct stat st {};
+    if (stat(r.hostPath.c_str(), &st) == 0 && IsReadOnly(st)) return Finish(kAccessDenied);
+  }
+  fd = open(r.hostPath.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return Finish(HostError(errno));
+  if (r.error == kFileNotFound) Forget(r.hostPath);
+  return Finish(kOk);
+}
+
+bool Dos::FileExists(std::string_view path) {
+  CriticalScope scope(*this);
+  Resolved r = ResolveInternal(path);
+  if (r.error || r.isDirectory) return false;
+  int fd = open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+int Dos::DeleteFile(std::string_view path) {
+  CriticalScope scope(*this);
+  Resolved r = ResolveInternal(path);
+  if (r.error) return Finish(r.error);
+  struct stat st {};
+  if (r.isDirectory || (stat(r.hostPath.c_str(), &st) == 0 && IsReadOnly(st)))
+    return Finish(kAccessDenied);
+  if (unlink(r.hostPath.c_str()) != 0) return Finish(HostError(errno));
+  Forget(r.hostPath);
+  return Finish(kOk);
+}
+
+int Dos::RenameFile(std::string_view oldPath, std::string_view newPath) {
+  CriticalScope scope(*this);
+  Resolved from = ResolveInternal(oldPath);
+  if (from.error) return Finish(from.error);
+  if (from.isDirectory) return Finish(kAccessDenied);
+  Resolved to = ResolveInternal(newPath);
+  if (to.error == kOk) return Finish(kAccessDenied);
+  if (to.error != kFileNotFound) return Finish(to.error);
+  if (to.drive != from.drive) return Finish(kNotSameDevice);
+  // Never replace an entry that appeared meanwhile.
+  if (renameat2(AT_FDCWD, from.hostPath.c_str(), AT_FDCWD, to.hostPath.c_str(), RENAME_NOREPLACE) !=
+      0) {
+    if (errno != EINVAL && errno != ENOSYS) return Finish(HostError(errno));
+    if (access(to.hostPath.c_str(), F_OK) == 0) return Finish(kAccessDenied);
+    if (rename(from.hostPath.c_str(), to.hostPath.c_str()) != 0) return Finish(HostError(errno));
+  }
+  Forget(from.hostPath);
+  Forget(to.hostPath);
+  return Finish(kOk);
+}
+
+int Dos::RenameDirectory(std::string_view oldName, std::string_view newName) {
+  std::string oldFcb, newFcb;
+  if (!FcbName(oldName, oldFcb) || !FcbName(newName, newFcb)) return -1;
+  CriticalScope scope(*this);
+  Resolved from = ResolveInternal(oldFcb);
+  if (from.error) return Finish(from.error == kPathNotFound ? kFileNotFound : from.error);
+  // The rename's attribute admits directories and plain files, not hidden or system ones.
+  struct stat st {};
+  if (stat(from.hostPath.c_str(), &st) != 0) return Finish(HostError(errno));
+  uint8_t attr = AttrFromHost(st, BaseOf(from.hostPath), ReadAttrXattr(from.hostPath));
+  if (attr & (kAttrHidden | kAttrSystem)) return Finish(kFileNotFound);
+  Resolved to = ResolveInternal(newFcb);
+  if (to.error == kOk) return Finish(kAccessDenied);
+  if (to.error != kFileNotFound) return Finish(to.error);
+  if (renameat2(AT_FDCWD, from.hostPath.c_str(), AT_FDCWD, to.hostPath.c_str(), RENAME_NOREPLACE) !=
+      0) {
+    if (errno != EINVAL && errno != ENOSYS) return Finish(HostError(errno));
+    if (rename(from.hostPath.c_str(), to.hostPath.c_str()) != 0) return Finish(HostError(errno));
+  }
+  Forget(from.hostPath);
+  Forget(to.hostPath);
+  return Finish(kOk);
+}
+
+int Dos::MakeDir(std::string_view path) {
+  CriticalScope scope(*this);
+  Resolved r = ResolveInternal(path);
+  if (r.error == kOk) return Finish(kAccessDenied);
+  if (r.error != kFileNotFound) return Finish(r.error);
+  if (mkdir(r.hostPath.c_str(), 0777) != 0) return Finish(HostError(errno, true));
+  Forget(r.hostPath);
+  return Finish(kOk);
+}
+
+int Dos::RemoveDir(std::string_view path) {
+  CriticalScope scope(*this);
+  Resolved r = ResolveInternal(path);
+  if (r.error) return Finish(r.error == kFileNotFound ? kPathNotFound : r.error);
+  if (!r.isDirectory) return Finish(kPathNotFound);
+  std::string rel = r.dosPath.substr(3);  // without "X:\"
+  if (rel.empty() || rel == drives_[r.drive - 'A'].currentDir) return Finish(kRemoveCurrentDir);
+  if (rmdir(r.hostPath.c_str()) != 0) return Finish(HostError(errno, true));
+  Forget(r.hostPath);
+  return Finish(kOk);
+}
+
+int Dos::ChangeDirInternal(std::string_view path) {
+  Resolved r = ResolveInternal(path);
+  if (r.error == kFileNotFound) return kPathNotFound;
+  if (r.error) return r.error;
+  if (!r.isDirectory) return kPathNotFound;
+  drives_[r.drive - 'A'].currentDir = r.dosPath.substr(3);
+  return kOk;
+}
+
+int Dos::ChangeDir(std::string_view path) {
+  CriticalScope scope(*this);
+  return Finish(ChangeDirInternal(path));
+}
+
+bool Dos::DirExists(std::string_view path) {
+  if (path.empty()) return false;
+  CriticalScope scope(*this);
+  int savedDrive = current_;
+  std::array<std::string, 26> saved;
+  for (int i = 0; i < 26; ++i) saved[i] = drives_[i].currentDir;
+  bool ok = ChangeDirInternal(path) == kOk;
+  for (int i = 0; i < 26; ++i) drives_[i].currentDir = std::move(saved[i]);
+  current_ = savedDrive;
+  return ok;
+}
+
+void Dos::SetFileDateTime(std::string_view path, int& month, int day, int year, int hour,
+                          int minute, int second) {
+  CriticalScope scope(*this);
+  Resolved r = ResolveInternal(path);
+  struct stat st {};
+  if (r.error || r.isDirectory || stat(r.hostPath.c_str(), &st) != 0 || IsReadOnly(st)) {
+    month = -1;
+    return;
+  }
+  Fd f;
+  f.fd = open(r.hostPath.c_str(), O_WRONLY | O_CLOEXEC);
+  if (f.fd < 0) {
+    month = -1;
+    return;
+  }
+  // Two-digit years 80..99 stand for 1980..1999.
+  int fullYear = year >= 1980 ? year : 1900 + year;
+  uint16_t date = PackDosDate(fullYear, month, day);
+  uint16_t time = PackDosTime(hour, minute, second);
+  timespec times[2] = {{0, UTIME_OMIT}, {TimeFromDosStamp(date, time), 0}};
+  if (futimens(f.fd, times) != 0 || f.Close() != 0) month = -1;
+}
+
+int Dos::CopyFile(std::string_view source, std::string_view target) {
+  if (source.empty()) return -2;
+  if (target.empty()) return -3;
+  CriticalScope scope(*this);
+  Resolved from = ResolveInternal(source);
+  if (from.error) return Finish(from.error);
+  if (from.isDirectory) return Finish(kAccessDenied);
+  Fd in;
+  in.fd = open(from.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in.fd < 0) return Finish(HostError(errno));
+  struct stat sst {};
+  if (fstat(in.fd, &sst) != 0) return Finish(HostError(errno));
+
+  Resolved to = ResolveInternal(target);
+  if (to.error && to.error != kFileNotFound) return Finish(to.error);
+  if (to.isDirectory) return Finish(kAccessDenied);
+  if (to.error == kOk) {
+    struct stat tst {};
+    if (stat(to.hostPath.c_str(), &tst) == 0) {
+      if (IsReadOnly(tst)) return Finish(kAccessDenied);
+      // Creating the target would empty the source before it is read.
+      if (tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) return Finish(kAccessDenied);
+    }
+  }
+  Fd out;
+  out.fd = open(to.hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out.fd < 0) return Finish(HostError(errno));
+  if (to.error == kOk)
+    WriteAttrXattr(to.hostPath, 0);  // the target gets the default attributes
+  else
+    Forget(to.hostPath);
+
+  for (;;) {
+    ssize_t n = read(in.fd, copyBuffer_.data(), copyBuffer_.size());
+    if (n < 0) return Finish(HostError(errno));
+    if (n == 0) break;
+    ssize_t w = write(out.fd, copyBuffer_.data(), static_cast<size_t>(n));
+    if (w < 0 && errno != ENOSPC && errno != EDQUOT) return Finish(HostError(errno));
+    if (w < n) return Finish(-1);  // the disk is full; the partial target stays
+    if (n < static_cast<ssize_t>(copyBuffer_.size())) break;
+  }
+  in.Close();
+  timespec times[2] = {{0, UTIME_OMIT}, sst.st_mtim};
+  futimens(out.fd, times);
+  if (out.Close() != 0) return Finish(errno == ENOSPC || errno == EDQUOT ? -1 : HostError(errno));
+  return Finish(kOk);
+}
+
+}  // namespace dos

@@ -1,0 +1,434 @@
+#include "dos/shell/interpreter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+
+#include "dos/names.h"
+#include "dos/shell/commands.h"
+#include "dos/shell/host_program.h"
+
+namespace shell {
+
+int RunCalledLine(Interpreter& in, std::string_view line, Io& io);
+
+namespace {
+
+int Execute(Interpreter& in, const ParsedLine& p, Io& io);
+
+std::vector<std::string> SplitWords(std::string_view text) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t begin = text.find_first_not_of(" \t", pos);
+    if (begin == std::string_view::npos) break;
+    size_t end = text.find_first_of(" \t", begin);
+    if (end == std::string_view::npos) end = text.size();
+    out.emplace_back(text.substr(begin, end - begin));
+    pos = end;
+  }
+  return out;
+}
+
+std::vector<std::string> SplitPathList(std::string_view list) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos <= list.size()) {
+    size_t end = list.find(';', pos);
+    if (end == std::string_view::npos) end = list.size();
+    std::string_view item = list.substr(pos, end - pos);
+    if (!item.empty()) out.emplace_back(item);
+    pos = end + 1;
+  }
+  return out;
+}
+
+void SetProgram(std::vector<std::pair<std::string, std::string>>& programs,
+                const std::string& name, const std::string& words) {
+  std::string key = dos::UpperDos(name);
+  for (auto& entry : programs) {
+    if (entry.first == key) {
+      entry.second = words;
+      return;
+    }
+  }
+  programs.emplace_back(key, words);
+}
+
+std::string DefaultEditor(const std::vector<std::string>& env) {
+  for (const char* var : {"VISUAL", "EDITOR"}) {
+    std::string value = EnvValue(env, var);
+    if (!SplitWords(value).empty()) return value;
+  }
+  return FindOnHostPath("nano", env).empty() ? "vi" : "nano";
+}
+
+bool IsDriveOnly(std::string_view a) {
+  return a.size() == 2 && a[1] == ':' && std::isalpha(static_cast<unsigned char>(a[0]));
+}
+
+bool IsProgramExtension(const std::string& ext) {
+  return ext.empty() || ext == "EXE" || ext == "COM";
+}
+
+// ---- Redirections ----
+
+bool IsDevice(std::string_view path, std::string_view device) {
+  std::string name = NamePart(path);
+  return SameName(StemOf(name), device);
+}
+
+int CloseOnExec(int fd) {
+  if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
+}
+
+// Opens the redirections into `io`; false (with the message printed) when one fails.
+bool OpenRedirections(Interpreter& in, const ParsedLine& p, Io& io) {
+  for (const Redirection& r : p.redirections) {
+    bool input = r.kind == Redirection::Kind::kInput;
+    if (IsDevice(r.path, "CON")) {
+      input ? io.SetInput(-1) : io.SetOutput(-1);
+      continue;
+    }
+    if (IsDevice(r.path, "NUL")) {
+      int fd = ::open("/dev/null", (input ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+      input ? io.SetInput(fd) : io.SetOutput(fd);
+      continue;
+    }
+    int flags = input ? O_RDONLY
+                      : O_WRONLY | O_CREAT |
+                            (r.kind == Redirection::Kind::kAppend ? O_APPEND : O_TRUNC);
+    int fd = -1;
+    int err = in.dos.OpenFile(r.path, flags, fd);
+    if (err != 0) {
+      io.Line(input ? "File not found - " + r.path : std::string("File creation error"));
+      return false;
+    }
+    input ? io.SetInput(CloseOnExec(fd)) : io.SetOutput(CloseOnExec(fd));
+  }
+  return true;
+}
+
+// ---- Host programs ----
+
+// Arguments naming existing DOS files or directories become their absolute host paths (which
+// can not be mistaken for an option either); a path with a drive or directory whose folder
+// exists becomes the host path of the file to create; DOS wildcards become the matching
+// files. Anything else is passed as written.
+std::vector<std::string> TranslateArguments(dos::Dos& dos, const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  for (const std::string& a : args) {
+    if (a.empty()) {
+      out.push_back(a);
+      continue;
+    }
+    if (dos::HasWildcards(NamePart(a)) && a[0] != '-' && a[0] != '/') {
+      std::vector<Match> matches;
+      MatchFiles(dos, a, matches);
+      for (const Match& m : matches) out.push_back(dos.Resolve(m.dosPath).hostPath);
+      if (matches.empty()) out.push_back(a);
+      continue;
+    }
+    dos::Resolved r = dos.Resolve(a);
+    bool hasPath = a.find_first_of("\\:") != std::string::npos;
+    if (r.error == 0 || (r.error == dos::kFileNotFound && hasPath))
+      out.push_back(r.hostPath);
+    else
+      out.push_back(a);
+  }
+  return out;
+}
+
+int RunHost(Interpreter& in, std::vector<std::string> argv, Io& io) {
+  dos::Resolved here = in.dos.Resolve(CurrentPath(in.dos));
+  if (here.error != 0) {
+    io.Line(ErrorText(here.error));
+    return kStatusFailed;
+  }
+  HostCommand command{std::move(argv), here.hostPath, in.env};
+  std::string error;
+  int status = RunHostProgram(command, in.console, io.inFd(), io.outFd(), error);
+  // The program may have changed anything on the drives.
+  in.dos.InvalidateCache();
+  if (status < 0) {
+    io.Line("Cannot run " + command.argv[0] + ": " + error);
+    return 126;
+  }
+  return status;
+}
+
+int BadCommand(Io& io) {
+  io.Line("Bad command or file name");
+  return kStatusNotFound;
+}
+
+// Runs the program words of a [programs] entry with the DOS arguments.
+int RunMapped(Interpreter& in, const std::string& words, const std::vector<std::string>& args,
+              Io& io) {
+  std::vector<std::string> tmpl = SplitWords(words);
+  if (tmpl.empty()) return BadCommand(io);
+  std::vector<std::string> translated = TranslateArguments(in.dos, args);
+  std::vector<std::string> argv;
+  bool placed = false;
+  for (const std::string& w : tmpl) {
+    if (w == "%*") {
+      argv.insert(argv.end(), translated.begin(), translated.end());
+      placed = true;
+    } else {
+      argv.push_back(w);
+    }
+  }
+  if (!placed) argv.insert(argv.end(), translated.begin(), translated.end());
+  std::string program = FindOnHostPath(argv[0], in.env);
+  if (program.empty()) return BadCommand(io);
+  argv[0] = program;
+  return RunHost(in, std::move(argv), io);
+}
+
+const std::string* FindProgram(const Interpreter& in, std::string_view name) {
+  for (const auto& entry : in.programs)
+    if (SameName(entry.first, name)) return &entry.second;
+  return nullptr;
+}
+
+// The canonical DOS path of NAME + one of `extensions` in the current directory or on the
+// search path (only where it was named when the name has a directory); "" when none.
+std::string FindOnDosPath(Interpreter& in, std::string_view name,
+                          const std::vector<std::string>& extensions) {
+  std::string ext = ExtensionOf(NamePart(name));
+  std::vector<std::string> candidates;
+  for (const std::string& e : extensions) {
+    if (ext == e) candidates = {std::string(name)};
+  }
+  if (candidates.empty()) {
+    if (!ext.empty()) return "";
+    for (const std::string& e : extensions) candidates.push_back(std::string(name) + "." + e);
+  }
+  std::vector<std::string> dirs = {""};
+  if (DirPart(name).empty()) {
+    dirs = {CurrentPath(in.dos)};
+    for (const std::string& d : SplitPathList(in.searchPath)) dirs.push_back(d);
+  }
+  for (const std::string& dir : dirs) {
+    for (const std::string& c : candidates) {
+      dos::Resolved r = in.dos.Resolve(dir.empty() ? c : JoinDos(dir, c));
+      if (r.error == 0 && !r.isDirectory) return r.dosPath;
+    }
+  }
+  return "";
+}
+
+// A DOS program file runs only through an emulator the user configured.
+int RunDosProgram(Interpreter& in, const std::string& dosPath, const ParsedLine& p, Io& io) {
+  const std::string* emulator = FindProgram(in, "." + ExtensionOf(dosPath));
+  if (!emulator) {
+    io.Line("Cannot run the DOS program " + dosPath + ": no emulator is configured");
+    return kStatusFailed;
+  }
+  std::vector<std::string> args = {dosPath};
+  args.insert(args.end(), p.args.begin(), p.args.end());
+  return RunMapped(in, *emulator, args, io);
+}
+
+bool IsPlainHostName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("\\:/*?") == std::string_view::npos;
+}
+
+int RunHostByName(Interpreter& in, const ParsedLine& p, Io& io) {
+  std::string program = FindOnHostPath(p.name, in.env);
+  if (program.empty()) {
+    std::string lower = p.name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    program = FindOnHostPath(lower, in.env);
+  }
+  if (program.empty()) return BadCommand(io);
+  std::vector<std::string> argv = {program};
+  std::vector<std::string> translated = TranslateArguments(in.dos, p.args);
+  argv.insert(argv.end(), translated.begin(), translated.end());
+  return RunHost(in, std::move(argv), io);
+}
+
+// ---- Dispatch ----
+
+int ChangeDrive(Interpreter& in, char letter, Io& io) {
+  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  std::string drive(1, letter);
+  int status = in.dos.DriveExists(letter) ? in.dos.DriveStatus(drive) : 3;
+  if (status == 0) {
+    in.dos.SetDrive(drive);
+    return 0;
+  }
+  if (status == 3)
+    io.Line("Invalid drive specification");
+  else if (status == 2)
+    io.Line("Not ready reading drive " + drive);
+  else
+    io.Line("General failure reading drive " + drive);
+  return kStatusFailed;
+}
+
+int CommandCom(Interpreter& in, const ParsedLine& p, Io& io) {
+  if (!p.args.empty() && SameName(p.args[0], "/C")) {
+    size_t at = p.tail.find_first_not_of(" \t");
+    return RunCalledLine(in, std::string_view(p.tail).substr(at + 2), io);
+  }
+  std::string shell = EnvValue(in.env, "SHELL");
+  if (shell.empty() || shell[0] != '/') shell = "/bin/sh";
+  return RunHost(in, {shell}, io);
+}
+
+int RunBatchFile(Interpreter& in, const std::string& dosPath) {
+  bool calling = in.calling;
+  in.calling = false;
+  int status = RunBatch(in, dosPath);
+  // Without CALL, a batch file that starts another one ends with it, as on DOS.
+  if (in.batchDepth > 0 && !calling) in.chained = true;
+  return status;
+}
+
+int Dispatch(Interpreter& in, const ParsedLine& p, Io& io) {
+  const std::string& name = p.name;
+  if (name[0] == ':') return 0;  // a batch label
+  if (IsDriveOnly(name) && p.args.empty()) return ChangeDrive(in, name[0], io);
+  if (InternalCommand command = FindInternalCommand(name)) return command(in, p, io);
+  std::string base = NamePart(name);
+  std::string stem = StemOf(base), ext = ExtensionOf(base);
+  if (SameName(stem, "COMMAND") && (ext.empty() || ext == "COM")) return CommandCom(in, p, io);
+  if (IsProgramExtension(ext)) {
+    if (Companion companion = FindCompanion(stem)) {
+      int status = companion(in.dos, p.args, io);
+      in.dos.InvalidateCache();
+      return status;
+    }
+  }
+  std::string batch = FindOnDosPath(in, name, {"BAT"});
+  if (!batch.empty()) return RunBatchFile(in, batch);
+  if (IsProgramExtension(ext) && DirPart(name).empty()) {
+    if (const std::string* words = FindProgram(in, stem)) return RunMapped(in, *words, p.args, io);
+  }
+  std::string program = FindOnDosPath(in, name, {"COM", "EXE"});
+  if (!program.empty()) return RunDosProgram(in, program, p, io);
+  if (ext != "EXE" && ext != "COM" && ext != "BAT" && IsPlainHostName(name))
+    return RunHostByName(in, p, io);
+  return BadCommand(io);
+}
+
+int Execute(Interpreter& in, const ParsedLine& p, Io& io) {
+  if (!p.error.empty()) {
+    io.Line(p.error);
+    return in.lastStatus = kStatusFailed;
+  }
+  if (p.name.empty()) return in.lastStatus;
+  if (!OpenRedirections(in, p, io)) return in.lastStatus = kStatusFailed;
+  int status = Dispatch(in, p, io);
+  in.lastStatus = status;
+  return status;
+}
+
+}  // namespace
+
+Interpreter::Interpreter(dos::Dos& d, const dos::Config& config, Console& c,
+                         std::vector<std::string> e)
+    : dos(d), console(c), env(std::move(e)), searchPath(config.shellPath) {
+  SetProgram(programs, "LIST", "less");
+  SetProgram(programs, "EDIT", DefaultEditor(env));
+  SetProgram(programs, "LHA", "lha l");
+  SetProgram(programs, "ARJ", "arj");
+  for (const auto& [name, words] : config.programs) SetProgram(programs, name, words);
+}
+
+int RunCalledLine(Interpreter& in, std::string_view line, Io& io) {
+  in.calling = true;
+  int status = Execute(in, ParseCommandLine(line), io);
+  in.calling = false;
+  return status;
+}
+
+int RunCommandLine(Interpreter& in, std::string_view line) {
+  Io io(in.console);
+  return Execute(in, ParseCommandLine(line), io);
+}
+
+int RunCommand(Interpreter& in, std::string_view name, const std::vector<std::string>& args) {
+  ParsedLine p;
+  p.name = std::string(name);
+  p.args = args;
+  for (const std::string& a : args) p.tail += " " + QuoteArgument(a);
+  Io io(in.console);
+  return Execute(in, p, io);
+}
+
+namespace {
+
+bool ReadBatchText(dos::Dos& dos, std::string_view dosPath, std::string& text) {
+  int fd = -1;
+  if (dos.OpenFile(dosPath, O_RDONLY, fd) != 0) return false;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  size_t eof = text.find('\x1a');  // Ctrl-Z ends a DOS text file
+  if (eof != std::string::npos) text.resize(eof);
+  return true;
+}
+
+}  // namespace
+
+int RunBatch(Interpreter& in, std::string_view dosPath) {
+  std::string text;
+  if (!ReadBatchText(in.dos, dosPath, text)) {
+    in.console.Write("Batch file missing");
+    in.console.Write(kEol);
+    return in.lastStatus = kStatusFailed;
+  }
+  bool outerEcho = in.echo;
+  ++in.batchDepth;
+  size_t pos = 0;
+  while (pos < text.size() && !in.exitRequested) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ParsedLine p = ParseCommandLine(line);
+    if (p.name.empty() && p.error.empty()) continue;
+    if (in.echo && !p.quiet && (p.name.empty() || p.name[0] != ':')) in.console.Write(Prompt(in) + line + "\r\n");
+    Io io(in.console);
+    Execute(in, p, io);
+    if (in.chained) {
+      in.chained = false;
+      break;
+    }
+  }
+  --in.batchDepth;
+  if (in.batchDepth == 0) in.echo = outerEcho;
+  return in.lastStatus;
+}
+
+std::string Prompt(Interpreter& in) { return CurrentPath(in.dos) + ">"; }
+
+int RunPrompt(Interpreter& in) {
+  std::string line;
+  while (!in.exitRequested) {
+    in.console.Write(Prompt(in));
+    if (!in.console.ReadLine(line)) break;
+    RunCommandLine(in, line);
+  }
+  in.exitRequested = false;
+  return in.lastStatus;
+}
+
+int RunInteractiveShell(Interpreter& in) {
+  ParsedLine p;
+  p.name = "COMMAND";
+  Io io(in.console);
+  return in.lastStatus = CommandCom(in, p, io);
+}
+
+}  // namespace shell

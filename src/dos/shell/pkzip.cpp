@@ -1,0 +1,159 @@
+// PKZIP: adds files to a ZIP archive (-a, the default), leaving out names given with -x, or
+// lists an archive (-v, -V). Entries carry the files' DOS names and DOS dates and times. The
+// archive is written to a temporary file and renamed at the end, so a failed run leaves the
+// old archive (or none) as it was.
+
+#include <cctype>
+#include <cstdio>
+#include <set>
+
+#include "dos/names.h"
+#include "dos/shell/commands.h"
+#include "dos/shell/zip_support.h"
+
+namespace shell {
+namespace {
+
+struct ZipOptions {
+  bool list = false;
+  std::vector<std::string> excluded;  // DOS name patterns
+  std::string archive;
+  std::vector<std::string> specs;
+  std::string error;
+};
+
+ZipOptions ParseOptions(const std::vector<std::string>& args) {
+  ZipOptions o;
+  for (const std::string& a : args) {
+    if (a.size() >= 2 && (a[0] == '-' || a[0] == '/')) {
+      char option = static_cast<char>(std::tolower(static_cast<unsigned char>(a[1])));
+      if (option == 'a' && a.size() == 2) {
+        o.list = false;
+      } else if (option == 'v') {
+        o.list = true;  // -v and -V, with any sort letters after them
+      } else if (option == 'x' && a.size() > 2) {
+        o.excluded.push_back(a.substr(2));
+      } else {
+        o.error = "unknown option " + a;
+      }
+    } else if (o.archive.empty()) {
+      o.archive = a;
+    } else {
+      o.specs.push_back(a);
+    }
+  }
+  if (o.error.empty() && o.archive.empty()) o.error = "no archive named";
+  if (o.specs.empty()) o.specs.push_back("*.*");
+  return o;
+}
+
+bool Excluded(const ZipOptions& o, const std::string& dosName) {
+  for (const std::string& pattern : o.excluded)
+    if (dos::MatchDos(NamePart(pattern), dosName)) return true;
+  return false;
+}
+
+// The files the specifications name, each once, without the archive itself.
+std::vector<Match> Collect(dos::Dos& dos, const ZipOptions& o, const ArchiveName& archive) {
+  std::vector<Match> out;
+  std::set<std::string> names;
+  for (const std::string& spec : o.specs) {
+    std::vector<Match> matches;
+    MatchFiles(dos, spec, matches);
+    for (Match& m : matches) {
+      if (Excluded(o, m.entry.dosName) || names.count(m.entry.dosName)) continue;
+      if (dos.Resolve(m.dosPath).hostPath == archive.hostPath) continue;
+      names.insert(m.entry.dosName);
+      out.push_back(std::move(m));
+    }
+  }
+  return out;
+}
+
+bool AddEntry(zip_t* zip, dos::Dos& dos, const Match& m, Io& io) {
+  std::string host = dos.Resolve(m.dosPath).hostPath;
+  zip_source_t* source = zip_source_file_create(host.c_str(), 0, -1, nullptr);
+  zip_int64_t index = source ? zip_file_add(zip, m.entry.dosName.c_str(), source,
+                                            ZIP_FL_OVERWRITE | ZIP_FL_ENC_CP437)
+                             : -1;
+  if (index < 0) {
+    if (source) zip_source_free(source);
+    io.Line("PKZIP: " + m.entry.dosName + " can not be added: " + zip_strerror(zip));
+    return false;
+  }
+  auto i = static_cast<zip_uint64_t>(index);
+  zip_file_set_dostime(zip, i, m.entry.time, m.entry.date, 0);
+  zip_file_set_external_attributes(zip, i, 0, ZIP_OPSYS_DOS,
+                                   m.entry.attr & (dos::kAttrReadOnly | dos::kAttrHidden |
+                                                   dos::kAttrSystem | dos::kAttrArchive));
+  return true;
+}
+
+// After the archive is written: what each file was packed to.
+void ReportAdded(const ArchiveName& archive, const std::vector<Match>& files, Io& io) {
+  int err = 0;
+  ZipHandle zip(zip_open(archive.hostPath.c_str(), ZIP_RDONLY, &err));
+  char line[128];
+  for (const Match& m : files) {
+    zip_stat_t st;
+    std::string how = "added";
+    if (zip && zip_stat(zip.get(), m.entry.dosName.c_str(), ZIP_FL_ENC_RAW, &st) == 0)
+      how = st.comp_method == ZIP_CM_STORE ? "stored" : "deflated " + Ratio(st.size, st.comp_size);
+    std::snprintf(line, sizeof line, "  Adding: %-12s  %s", m.entry.dosName.c_str(), how.c_str());
+    io.Line(line);
+  }
+  io.Line(std::to_string(files.size()) + " file(s) packed into " + archive.dosPath);
+}
+
+int Add(dos::Dos& dos, const ZipOptions& o, const ArchiveName& archive, Io& io) {
+  std::vector<Match> files = Collect(dos, o, archive);
+  if (files.empty()) {
+    io.Line("PKZIP: no files found to pack - nothing done");
+    return kZipNothing;
+  }
+  int err = 0;
+  ZipHandle zip(zip_open(archive.hostPath.c_str(), ZIP_CREATE, &err));
+  if (!zip) {
+    zip_error_t e;
+    zip_error_init_with_code(&e, err);
+    io.Line("PKZIP: " + archive.dosPath + " can not be opened: " + zip_error_strerror(&e));
+    zip_error_fini(&e);
+    return err == ZIP_ER_NOZIP ? kZipNoArchive : kZipWriteError;
+  }
+  io.Line((archive.error == 0 ? "Updating archive: " : "Creating archive: ") + archive.dosPath);
+  for (const Match& m : files) {
+    if (!AddEntry(zip.get(), dos, m, io)) return kZipWriteError;
+  }
+  if (zip_close(zip.get()) != 0) {
+    io.Line("PKZIP: " + archive.dosPath + " could not be written: " + zip_strerror(zip.get()));
+    return kZipWriteError;  // zip_discard (by the handle) leaves the old archive in place
+  }
+  zip.release();
+  ReportAdded(archive, files, io);
+  return kZipOk;
+}
+
+}  // namespace
+
+int Pkzip(dos::Dos& dos, const std::vector<std::string>& args, Io& io) {
+  ZipOptions o = ParseOptions(args);
+  if (!o.error.empty()) {
+    io.Line("PKZIP: " + o.error);
+    io.Line("Usage: PKZIP [-a] [-xNAME ...] archive[.ZIP] [files...]   (-v lists an archive)");
+    return kZipUsage;
+  }
+  ArchiveName archive = ResolveArchive(dos, o.archive);
+  if (o.list) {
+    ZipHandle zip = OpenForReading(archive, io, "PKZIP");
+    if (!zip) return kZipNoArchive;
+    ListArchive(zip.get(), archive.dosPath, io);
+    return kZipOk;
+  }
+  if (archive.error != 0 && archive.error != dos::kFileNotFound) {
+    io.Line("PKZIP: " + ErrorText(archive.error) + " - " + o.archive);
+    return kZipUsage;
+  }
+  return Add(dos, o, archive, io);
+}
+
+}  // namespace shell

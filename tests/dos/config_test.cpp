@@ -1,0 +1,150 @@
+#include "dos/config.h"
+
+#include <gtest/gtest.h>
+
+#include "temp_tree.h"
+
+namespace dos {
+namespace {
+
+std::string ErrorOf(const std::string& text) {
+  try {
+    ParseConfig(text, "t.ini");
+  } catch (const ConfigError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(Config, ReadsEverySection) {
+  Config c = ParseConfig(
+      "; comment\n"
+      "[Drives]\n"
+      "c = /data/c\n"
+      "  D = /data/d   ; indented, with a comment\n"
+      "A=/floppy\n"
+      "[floppies]\ncount = 1\n"
+      "[labels]\nC = My Disk\n"
+      "[programs]\nlist = less %*\nEDIT = nano\n"
+      "[shell]\npath = C:\\TESSARON;C:\\BIN\n"
+      "[printer]\nlpt1 = file:/tmp/lpt1.out\n"
+      "[screen]\nsaver_minutes = 5\n",
+      "/etc/t.ini");
+  EXPECT_EQ(c.drives.at('C'), "/data/c");
+  EXPECT_EQ(c.drives.at('D'), "/data/d");
+  EXPECT_EQ(c.drives.at('A'), "/floppy");
+  EXPECT_EQ(c.floppyCount, 1);
+  EXPECT_EQ(c.labels.at('C'), "My Disk");
+  ASSERT_EQ(c.programs.size(), 2u);
+  EXPECT_EQ(c.programs[0], (std::pair<std::string, std::string>{"LIST", "less %*"}));
+  EXPECT_EQ(c.shellPath, "C:\\TESSARON;C:\\BIN");
+  EXPECT_EQ(c.lpt1, "file:/tmp/lpt1.out");
+  EXPECT_EQ(c.saverMinutes, 5);
+  EXPECT_EQ(c.path, "/etc/t.ini");
+}
+
+TEST(Config, RelativeFoldersAreTakenFromTheConfigurationsFolder) {
+  Config c = ParseConfig("[drives]\nC = drives/c\n", "/home/u/.config/tessaron/tessaron.ini");
+  EXPECT_EQ(c.drives.at('C'), "/home/u/.config/tessaron/drives/c");
+}
+
+TEST(Config, ProblemsNameFileAndLine) {
+  const struct {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"[drives]\nC = /c\n[colours]\nx = 1\n", "t.ini:4: unknown section [colours]"},
+      {"[drives]\nC = /c\ncolour = red\n", "t.ini:3: a drive is a letter A..Z, not \"colour\""},
+      {"[drives]\nC = /c\njust text\n", "t.ini:3: not a \"key = value\" line"},
+      {"[drives\nC = /c\n",
+       "t.ini:1: a section name needs a closing \"]\"\nt.ini:2: \"c\" stands outside any section"},
+      {"C = /c\n[drives]\nC = /c\n", "t.ini:1: \"c\" stands outside any section"},
+      {"[drives]\nC = /c\nc = /d\n", "t.ini:3: \"c\" is set twice in [drives]"},
+      {"[drives]\nC = /c\n[floppies]\ncount = 9\n",
+       "t.ini:4: the floppy count is a number from 0 to 4"},
+      {"[drives]\nC = /c\n[floppies]\nsize = 2\n", "t.ini:4: unknown key \"size\" in [floppies]"},
+      {"[drives]\nC = /c\n[labels]\nC = TWELVE CHARS\n",
+       "t.ini:4: a volume label has at most 11 characters"},
+      {"[drives]\nC = /c\n[printer]\nlpt1 = lpr\n",
+       "t.ini:4: lpt1 is cups, file:PATH or none, not \"lpr\""},
+      {"[drives]\nC = /c\n[programs]\nTOO-LONG-NAME = x\n",
+       "t.ini:4: a program name is a DOS name of up to 8 characters, not \"TOO-LONG-NAME\""},
+      {"[drives]\nC = /c\n[screen]\nsaver_minutes = 0\n",
+       "t.ini:4: saver_minutes is a number from 1 to 60"},
+      {"[drives]\nC = /c\nE = /e\n",
+       "t.ini: the drives from C: on must be contiguous: drive E: is mapped but D: is not"},
+      {"[drives]\nA = /a\n", "t.ini: no hard drive is mapped (drive C: is needed)"},
+      {"[drives]\nC = /" + std::string(300, 'x') + "\n", "t.ini:2: line too long"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.text), c.message) << c.text;
+}
+
+TEST(Config, EveryProblemIsReportedInLineOrder) {
+  EXPECT_EQ(ErrorOf("[drives]\nC = /c\nbad line\n[nope]\nx = 1\nQ2 = z\n"),
+            "t.ini:3: not a \"key = value\" line\nt.ini:5: unknown section [nope]\n"
+            "t.ini:6: unknown section [nope]");
+}
+
+TEST(Config, DriveOptions) {
+  Config c;
+  ApplyDriveOption(c, "c=/x");
+  ApplyDriveOption(c, "D=/y=z");
+  EXPECT_EQ(c.drives.at('C'), "/x");
+  EXPECT_EQ(c.drives.at('D'), "/y=z");
+  EXPECT_EQ(CheckDrives(c), "");
+  for (const char* bad : {"", "C", "C=", "CC=/x", "1=/x", "=/x"})
+    EXPECT_THROW(ApplyDriveOption(c, bad), ConfigError) << bad;
+}
+
+TEST(Config, MissingFileIsAnError) {
+  EXPECT_THROW(LoadConfig("/nonexistent/dir/t.ini"), ConfigError);
+}
+
+TEST(Config, WrittenConfigurationReadsBack) {
+  test::TempTree t;
+  Config c;
+  c.drives = {{'C', "/c"}, {'D', "/d"}};
+  c.labels = {{'C', "WORK"}};
+  c.programs = {{"LIST", "less %*"}};
+  c.floppyCount = 0;
+  c.lpt1 = "none";
+  std::string path = t.Path("t.ini");
+  ASSERT_EQ(WriteConfig(path, c), "");
+  Config back = LoadConfig(path);
+  EXPECT_EQ(back.drives, c.drives);
+  EXPECT_EQ(back.labels, c.labels);
+  EXPECT_EQ(back.programs, c.programs);
+  EXPECT_EQ(back.floppyCount, 0);
+  EXPECT_EQ(back.lpt1, "none");
+  EXPECT_EQ(back.shellPath, c.shellPath);
+}
+
+TEST(Config, SavingALabelKeepsEveryOtherLine) {
+  test::TempTree t;
+  const std::string original =
+      "; my drives\n[drives]\nC = /c\nD = /d\n\n[labels]\n; comment\nD = OLD\n\n[shell]\npath = "
+      "C:\\\n";
+  std::string path = t.File("t.ini", original);
+
+  ASSERT_EQ(SaveLabel(path, 'c', "NEW ONE"), "");
+  EXPECT_EQ(test::TempTree::Read(path),
+            "; my drives\n[drives]\nC = /c\nD = /d\n\n[labels]\n; comment\nD = OLD\nC = NEW ONE\n\n"
+            "[shell]\npath = C:\\\n");
+  ASSERT_EQ(SaveLabel(path, 'D', "REPLACED"), "");
+  ASSERT_EQ(SaveLabel(path, 'C', ""), "");
+  EXPECT_EQ(test::TempTree::Read(path),
+            "; my drives\n[drives]\nC = /c\nD = /d\n\n[labels]\n; comment\nD = REPLACED\n\n"
+            "[shell]\npath = C:\\\n");
+  Config c = LoadConfig(path);
+  EXPECT_EQ(c.labels.at('D'), "REPLACED");
+
+  // Without a [labels] section one is added at the end.
+  std::string bare = t.File("bare.ini", "[drives]\nC = /c\n");
+  ASSERT_EQ(SaveLabel(bare, 'C', "X"), "");
+  EXPECT_EQ(test::TempTree::Read(bare), "[drives]\nC = /c\n\n[labels]\nC = X\n");
+  EXPECT_NE(SaveLabel(bare, 'C', "TWELVE CHARS"), "");
+  EXPECT_NE(SaveLabel(t.Path("missing.ini"), 'C', "X"), "");
+}
+
+}  // namespace
+}  // namespace dos
