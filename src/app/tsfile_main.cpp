@@ -1,20 +1,98 @@
 #include "app/tsfile_main.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
+#include "app/app.h"
+#include "app/command_line.h"
+#include "app/first_run.h"
+#include "app/startup.h"
+#include "dos/config.h"
+#include "dos/dos.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/headless/script.h"
 #include "platform/machine.h"
 
 namespace app {
+namespace {
+
+// Exit status of a command line, script or configuration that is wrong.
+constexpr int kUsageError = 2;
+
+std::string WorkingDirectory() {
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  return ec ? "" : cwd.string();
+}
+
+// The configuration file, the first run's layout, and the --drive options over them.
+dos::Config ResolveConfig(const CommandLine& line) {
+  const std::string path = line.configPath.empty() ? dos::DefaultConfigPath() : line.configPath;
+  std::error_code ec;
+  dos::Config config;
+  if (std::filesystem::exists(path, ec))
+    config = dos::LoadConfig(path);
+  else if (line.drives.empty())
+    config = FirstRun(DefaultFirstRunPaths(path, FindDataDir()));
+  for (const std::string& value : line.drives) dos::ApplyDriveOption(config, value);
+  const std::string problem = dos::CheckDrives(config);
+  if (!problem.empty()) throw dos::ConfigError(problem);
+  return config;
+}
+
+std::unique_ptr<platform::Backend> MakeBackend(const CommandLine& line) {
+  if (!line.headless) return nullptr;
+  return std::make_unique<platform::HeadlessBackend>(line.scriptPath.empty()
+                                                         ? std::vector<platform::ScriptCommand>{}
+                                                         : platform::LoadScript(line.scriptPath));
+}
+
+int RunProgram(const CommandLine& line, std::unique_ptr<platform::Backend> backend,
+               const dos::Config& config) {
+  platform::Machine machine(std::move(backend));
+  machine.soundEnabled = !line.noSound;
+  dos::Dos dos(config);
+  App app(machine, dos);
+  machine.stateProvider = [&app] { return app.State(); };
+  StartupOptions options;
+  options.commandTail = line.commandTail;
+  options.hostCwd = WorkingDirectory();
+  return Run(app, options);
+}
+
+}  // namespace
 
 int TsfileMain(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  // Placeholder until the command line lands.
-  platform::Machine machine(std::make_unique<platform::HeadlessBackend>());
-  std::cout << "tsfile\n";
-  return 0;
+  int status = 0;
+  const std::optional<CommandLine> line =
+      ParseCommandLine(argc, argv, std::cout, std::cerr, status);
+  if (!line) return status;
+  try {
+    // The script is read first: a line that does not parse stops the run before anything
+    // happens, the first run's layout included.
+    std::unique_ptr<platform::Backend> backend = MakeBackend(*line);
+    if (!backend) {
+      std::cerr << "tsfile: no window back end yet; use --headless\n";
+      return 1;
+    }
+    const dos::Config config = ResolveConfig(*line);
+    return RunProgram(*line, std::move(backend), config);
+  } catch (const platform::ScriptError& e) {
+    std::cerr << e.what() << "\n";
+    return kUsageError;
+  } catch (const dos::ConfigError& e) {
+    std::cerr << e.what() << (std::string_view(e.what()).ends_with("\n") ? "" : "\n");
+    return kUsageError;
+  } catch (const platform::OutputError& e) {
+    std::cerr << "tsfile: " << e.what() << "\n";
+    return kUsageError;
+  } catch (const std::exception& e) {
+    std::cerr << "tsfile: " << e.what() << "\n";
+    return 1;
+  }
 }
 
 }  // namespace app

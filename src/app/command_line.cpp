@@ -1,0 +1,42 @@
+#include "app/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+namespace app {
+
+std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                                            std::ostream& err, int& exitStatus) {
+  CommandLine line;
+  std::vector<std::string> tail;
+  CLI::App cli{"The Tessaron file manager.", "tsfile"};
+  cli.add_option("--drive", line.drives, "Map drive letter X to the host folder DIR (repeatable)")
+      ->type_name("X=DIR")
+      ->allow_extra_args(false);
+  cli.add_option("--config", line.configPath, "The configuration file")->type_name("FILE");
+  CLI::Option* headless =
+      cli.add_flag("--headless", line.headless, "Run without a window, on a virtual screen");
+  cli.add_option("--script", line.scriptPath, "The input events of a headless run")
+      ->type_name("FILE")
+      ->needs(headless);
+  cli.add_flag("--no-sound", line.noSound, "No audio output");
+  cli.add_option("tail", tail, "A: sounds on the FM synthesizer instead of the PC speaker");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    out << cli.help();
+    exitStatus = 0;
+    return std::nullopt;
+  } catch (const CLI::ParseError& e) {
+    err << "tsfile: " << e.what() << "\n";
+    exitStatus = 2;
+    return std::nullopt;
+  }
+  for (const std::string& word : tail) {
+    if (!line.commandTail.empty()) line.commandTail += ' ';
+    line.commandTail += word;
+  }
+  exitStatus = 0;
+  return line;
+}
+
+}  // namespace app

@@ -1,0 +1,26 @@
+#pragma once
+// The command line of tsfile:
+//   tsfile [--drive X=DIR ...] [--config FILE] [--headless] [--script FILE] [--no-sound] [A]
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct CommandLine {
+  std::vector<std::string> drives;  // "X=DIR" values, in order
+  std::string configPath;           // "" = the default configuration file
+  bool headless = false;
+  std::string scriptPath;
+  bool noSound = false;
+  std::string commandTail;  // the positional arguments joined by blanks ("A" = FM sound)
+};
+
+// Parses the arguments. On --help the usage goes to `out` and the result is empty with
+// exitStatus 0; on a bad command line the message goes to `err` and exitStatus is 2.
+std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                                            std::ostream& err, int& exitStatus);
+
+}  // namespace app

@@ -1,0 +1,279 @@
+#include "app/startup.h"
+
+#include <ctime>
+#include <iostream>
+
+#include "filelist/drive_panel.h"
+#include "filelist/list_view.h"
+#include "ui/graphics.h"
+#include "ui/sound.h"
+#include "ui/widgets.h"
+
+namespace app {
+namespace {
+
+constexpr int kMonthRecordLength = 2;
+constexpr int kToolRecordLength = 25;
+constexpr const char* kHomeSubdir = "\\TESSARON";
+constexpr const char* kReminder = "Time to ERASE the Hidden Directory Files!";
+
+// Every machine this runs on is of the newest processor generation the calibration knows.
+constexpr int kProcessorGeneration = 5;
+
+int SystemMonth() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_mon + 1;
+}
+
+std::string TwoDigits(int month) {
+  return std::string(1, static_cast<char>('0' + month / 10 % 10)) +
+         static_cast<char>('0' + month % 10);
+}
+
+void ShowStartupNotice(App& app) {
+  ui::SelectFont8x16(app.ui);
+  ui::DeepFrameWindow(app.ui, 200, 158, 400, 200, 7, 8, 0);
+  ui::DrawText(app.ui, "One Moment...", 262, 172, 9, 7);
+}
+
+void ShowReminder(App& app) {
+  ui::Ui& u = app.ui;
+  ui::CopyPage(u, 0, 1);
+  ui::FrameWindow(u, 115, 50, 495, 100, 4, 8, 0);
+  ui::SelectFont8x16(u);
+  ui::DrawText(u, kReminder, 141, 68, 15, 4);
+  app.machine.journal.messages.push_back(kReminder);
+  // The reminder always chimes on the speaker: the sound device is chosen later.
+  const ui::SoundDevice device = u.soundDevice;
+  u.soundDevice = ui::SoundDevice::kSpeaker;
+  ui::PlaySound(u, ui::kChimeSound);
+  u.soundDevice = device;
+  app.machine.Pause(3000);
+}
+
+void Calibrate(App& app) {
+  const DelayCounts counts = CalibrationFor(kProcessorGeneration, 0);
+  app.settings.pressDelay = counts.pressDelay;
+  app.settings.pulseDelay = counts.pulseDelay;
+  app.ui.pressDelayMs = PressDelayMs(counts.pressDelay);
+  app.ui.pulseDelayMs = PulseDelayMs(counts.pulseDelay);
+}
+
+// Back to the directory saved by a full-memory hand-over; the record's resumeDir is consumed
+// even when that directory has gone, in which case the listing starts where it would have.
+void Resume(App& app, StateRecord& record) {
+  dos::Dos& dos = app.dos;
+  const std::string startDir = filelist::CurrentLocation(dos).fullPath;
+  if (dos.SetLocation(record.resumeDir) != dos::kOk) dos.SetLocation(startDir);
+  record.resumeDir.clear();
+  app.stateFile.Write(1, record.Format());
+}
+
+void SetViewState(App& app) {
+  filelist::ListPosition& pos = app.list.pos;
+  pos.cursor = 1;
+  pos.hiliteX = 18;
+  pos.hiliteY = 69;
+  pos.thumbY = 206;
+  app.list.table.reRead = 0;
+  app.list.flags.copyMode = 0;
+}
+
+// Until the main loop's command tables are wired in, the program only waits: Esc leaves, every
+// other key and click is ignored.
+void WaitForEsc(App& app) {
+  for (;;) {
+    app.machine.WaitInput(-1);
+    while (app.machine.keyboard.Available())
+      if (app.machine.keyboard.Read() == "\x1b") return;
+  }
+}
+
+void EndInHomeDirectory(App& app) {
+  app.dos.SetDrive(std::string(1, app.settings.homeDrive));
+  app.dos.ChangeDir(kHomeSubdir);
+  app.stateFile.Close();
+}
+
+}  // namespace
+
+std::optional<char> FindHomeDrive(dos::Dos& dos) {
+  for (char letter : {'C', 'D', 'E'})
+    if (dos.FileExists(std::string(1, letter) + ":\\TESSARON\\TSFILE.EXE")) return letter;
+  return std::nullopt;
+}
+
+DelayCounts CalibrationFor(int generation, int speed) {
+  struct Rule {
+    int low, high, press, pulse;
+  };
+  static constexpr Rule kRules[] = {
+      {0, 5, 40, 8},     {6, 11, 155, 16},  {12, 16, 350, 18},   {17, 27, 650, 55},
+      {28, 35, 750, 70}, {36, 43, 850, 90}, {44, 80, 1950, 210},
+  };
+  DelayCounts counts{0, 0};
+  for (const Rule& r : kRules)
+    if (speed >= r.low && speed <= r.high) counts = {r.press, r.pulse};
+  if (speed == 0 || generation == 5) counts = {1950, 210};
+  return counts;
+}
+
+int PressDelayMs(int pressDelay) {
+  if (pressDelay <= 0) return 0;
+  return std::max(1, (pressDelay * 40 + 975) / 1950);
+}
+
+int PulseDelayMs(int pulseDelay) {
+  if (pulseDelay <= 0) return 0;
+  return std::max(1, (pulseDelay * 30 + 105) / 210);
+}
+
+void GoToStartLocation(App& app, const std::string& hostCwd) {
+  const std::string here = hostCwd.empty() ? "" : app.dos.DosPathOfHost(hostCwd);
+  if (!here.empty() && app.dos.SetLocation(here) == dos::kOk) return;
+  app.dos.SetLocation(app.settings.homeDir);
+}
+
+void MonthCheck(App& app, int month) {
+  RecordFile file(app.dos, app.settings.homeDir + "\\Delcheck.fhw", kMonthRecordLength);
+  if (file.RecordCount() == 0) file.Write(1, TwoDigits(month));
+  if (ValueOf(file.Read(1)) != month) {
+    ShowReminder(app);
+    file.Write(1, TwoDigits(month));
+    ui::CopyPage(app.ui, 1, 0);
+  }
+  file.Close();
+}
+
+void OpenStateRecord(App& app) {
+  app.stateFile = RecordFile(app.dos, app.settings.homeDir + "\\TSMP.FHW", StateRecord::kLength);
+  StateRecord record = StateRecord::Parse(app.stateFile.Read(1));
+  app.settings.fullMemory = ValueOf(record.fullMemory);
+  if (app.settings.fullMemory == 1 && !record.resumeDir.empty()) Resume(app, record);
+}
+
+void ReadToolSettings(App& app) {
+  RecordFile file(app.dos, app.settings.homeDir + "\\Viewedit.fhw", kToolRecordLength);
+  if (file.RecordCount() == 0)
+    file.Write(1, Field("LIST", 8) + Field("EDIT", 8) + Field("SHEZ", 8) + "0");
+  const std::string record = file.Read(1);
+  Tools& tools = app.settings.tools;
+  tools.viewer = TrimRight(record.substr(0, 8));
+  tools.editor = TrimRight(record.substr(8, 8));
+  tools.archiver = TrimRight(record.substr(16, 8));
+  tools.pkzip = ValueOf(record.substr(24, 1));
+  file.Close();
+}
+
+void Startup(App& app, const StartupOptions& options) {
+  GoToStartLocation(app, options.hostCwd);
+  app.machine.mouse.Reset();
+
+  ui::SetScreenMode(app.ui, 0, 0);
+  ui::SelectFont8x8(app.ui);
+  MonthCheck(app, options.currentMonth ? options.currentMonth() : SystemMonth());
+  ShowStartupNotice(app);
+  ui::SetDrawPage(app.ui, 1);  // everything up to the reveal is drawn unseen
+
+  Calibrate(app);
+  OpenStateRecord(app);
+  app.ui.soundDevice = ui::SoundDeviceForTail(options.commandTail);
+  ReadToolSettings(app);
+
+  SetViewState(app);
+  // The main screen's layout is drawn here on page 1 once it exists.
+  filelist::DrawDirectoryPanel(app.ui, filelist::CurrentLocation(app.dos));
+  app.list.table.fileSpec = "*.*";
+  filelist::ReadDirectory(app.ListContext());
+  filelist::DrawDrivePanelFrame(app.ui);
+  filelist::DrawStatusFields(app.ui, app.dos, app.list.table);
+  filelist::DrawScrollBar(app.ui, app.list.pos);
+
+  // Revealing the finished screen (page 1 copied onto page 0, page 0 drawn on from then on)
+  // comes with the main screen's layout; until then the start-up notice stays on view.
+  filelist::Hilite(app.ui, app.list.table, app.list.pos);
+  app.machine.mouse.Show();
+  app.list.pos.pointerX = 250;
+  app.list.pos.pointerY = 150;
+}
+
+bool RecoverFromError(App& app) {
+  ui::CopyPage(app.ui, 1, 0);
+  const int count = app.dos.CountFiles("*.*", filelist::kListAttrMask);
+  filelist::FileList& list = app.list;
+  list.table.Reset(count);
+  list.table.findResults = 0;
+  list.pos.cursor = 1;
+  list.pos.nextToDraw = 1;
+  list.pos.hiliteX = 18;
+  list.pos.hiliteY = 69;
+  filelist::FillListArea(app.ui);
+  list.table.reRead = 1;
+  app.machine.mouse.MoveTo(list.pos.pointerX, list.pos.pointerY);
+  if (++app.settings.errorCount >= 3) {
+    EndInHomeDirectory(app);
+    return false;
+  }
+  return true;
+}
+
+void RestartAfterError(App& app) {
+  ui::ShowMessage(app.ui, "Error! Restarting!");
+  filelist::ReadDirectory(app.ListContext());
+  filelist::Hilite(app.ui, app.list.table, app.list.pos);
+}
+
+void NormalExit(App& app) {
+  dos::Dos& dos = app.dos;
+  if (app.stateFile.IsOpen()) {
+    StateRecord record = StateRecord::Parse(app.stateFile.Read(1));
+    record.resumeDir.clear();
+    record.soundOff = "0";
+    if (app.settings.fullMemory == 1) record.fullMemory = "1";
+    app.stateFile.Write(1, record.Format());
+  }
+  dos.SetDrive(std::string(1, app.settings.homeDrive));
+  dos.ChangeDir(app.settings.homeDir);
+  const std::string batch = app.settings.homeDir + "\\T6.BAT";
+  if (dos.FileExists(batch)) dos.DeleteFile(batch);
+  app.stateFile.Close();
+}
+
+int Run(App& app, const StartupOptions& options) {
+  // The PC starts in the text mode; a missing home ends the run before any screen change.
+  app.machine.display.SetMode(platform::kModeText);
+  const std::optional<char> home = FindHomeDrive(app.dos);
+  if (!home) return 0;
+  app.settings.homeDrive = *home;
+  app.settings.homeDir = std::string(1, *home) + ":" + kHomeSubdir;
+
+  bool started = false, restarting = false;
+  for (;;) {
+    try {
+      if (restarting) {
+        restarting = false;
+        RestartAfterError(app);
+      }
+      if (!started) {
+        started = true;
+        Startup(app, options);
+      }
+      WaitForEsc(app);
+      NormalExit(app);
+      return 0;
+    } catch (const platform::QuitRequested&) {
+      NormalExit(app);
+      return 0;
+    } catch (const filelist::RunTimeError& e) {
+      if (!RecoverFromError(app)) {
+        std::cerr << "tsfile: ended after a third error: " << e.what() << "\n";
+        return 1;
+      }
+      restarting = true;
+    }
+  }
+}
+
+}  // namespace app

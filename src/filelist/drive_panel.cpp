@@ -1,0 +1,106 @@
+#include "filelist/drive_panel.h"
+
+#include <cstdio>
+
+#include "filelist/list_view.h"
+#include "ui/graphics.h"
+#include "ui/styled_text.h"
+#include "ui/widgets.h"
+
+namespace filelist {
+namespace {
+
+constexpr int kPathX = 238, kPathY = 326, kPathWidth = 48;
+constexpr int kFieldX = 527, kFieldWidth = 12;
+
+struct PanelLabel {
+  const char* text;
+  int x, y;
+};
+constexpr PanelLabel kLabels[7] = {
+    {"Drive", 552, 62},        {"Directory", 538, 94},    {"# of Files", 534, 121},
+    {"Space Used", 535, 148},  {"Total Space", 532, 175}, {"Free Space", 536, 202},
+    {"Volume Name", 532, 229},
+};
+
+int FieldY(int k) {
+  return 80 + 27 * k;
+}
+
+void Label(ui::Ui& ui, const char* text, int x, int y) {
+  ui::TextStyle style = ui::LabelStyle();
+  style.x = x;
+  style.y = y;
+  ui::DrawStyledText(ui, text, style);
+}
+
+// Value field k: cleared with blanks, then the value.
+void Field(ui::Ui& ui, int k, const std::string& value) {
+  ui::DrawText(ui, std::string(kFieldWidth, ' '), kFieldX, FieldY(k), 3, 0);
+  ui::DrawText(ui, value, kFieldX, FieldY(k), 3, 0);
+}
+
+std::string IntegerText(double value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.0f", value < 0 ? 0.0 : value);
+  return buf;
+}
+
+}  // namespace
+
+Location CurrentLocation(dos::Dos& dos) {
+  Location loc;
+  dos.GetDrive(loc.drive);
+  loc.drive += ':';
+  dos.GetCurrentDir(loc.dir);
+  loc.fullPath = loc.drive + "\\" + loc.dir;
+  return loc;
+}
+
+void DrawPathField(ui::Ui& ui, const std::string& fullPath) {
+  ui::SelectFont8x8(ui);
+  ui::DrawText(ui, std::string(kPathWidth, ' '), kPathX, kPathY, 7, 0);
+  ui::DrawText(ui, fullPath.substr(0, kPathWidth), kPathX, kPathY, 3, 0);
+}
+
+void DrawDirectoryPanel(ui::Ui& ui, const Location& location) {
+  ui::RaisedPanel(ui, 3, 315, 633, 344, 7);
+  ui::ButtonFace(ui, 230, 320, 627, 339, 15, 8, 0);
+  DrawPathField(ui, location.fullPath);
+  ui::ButtonFace(ui, 8, 320, 116, 339, 8, 15, 7);
+  Label(ui, "Directories", 19, 326);
+  ui::ButtonFace(ui, 119, 320, 227, 339, 8, 15, 7);
+  Label(ui, "File Spec", 137, 326);
+}
+
+void DrawDrivePanelFrame(ui::Ui& ui) {
+  for (int k = 0; k < 7; ++k) {
+    Label(ui, kLabels[k].text, kLabels[k].x, kLabels[k].y);
+    ui::ButtonFace(ui, 520, 77 + 27 * k, 628, 90 + 27 * k, 15, 8, 0);
+  }
+}
+
+void DrawStatusFields(ui::Ui& ui, dos::Dos& dos, FileTable& table) {
+  ui::SelectFont8x8(ui);
+  const std::string& drive = table.location.drive;
+  Field(ui, 1, table.dirName);
+  Field(ui, 2, std::to_string(table.n));
+  // A single letter overwrites the previous one: this field is not cleared.
+  ui::DrawText(ui, drive.substr(0, 1), 569, FieldY(0), 3, 0);
+
+  const dos::DiskSpaceInfo space = dos.DiskSpace(drive);
+  const double cluster =
+      static_cast<double>(space.bytesPerSector) * static_cast<double>(space.sectorsPerCluster);
+  Field(ui, 4, FormatThousands(IntegerText(static_cast<double>(space.totalClusters) * cluster)));
+  Field(ui, 5, FormatThousands(IntegerText(static_cast<double>(space.freeClusters) * cluster)));
+
+  table.dirTotalText = IntegerText(table.dirTotal);
+  Field(ui, 3, FormatThousands(table.dirTotalText));
+
+  std::string label;
+  int length = 0;
+  const int err = dos.GetVolumeLabel(drive, label, length);
+  Field(ui, 6, err == dos::kOk && length > 0 ? label.substr(0, length) : "None");
+}
+
+}  // namespace filelist

@@ -1,0 +1,208 @@
+#include "filelist/file_table.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "dos/names.h"
+#include "filelist/drive_panel.h"
+#include "filelist/list_view.h"
+#include "ui/graphics.h"
+#include "ui/widgets.h"
+
+namespace filelist {
+namespace {
+
+constexpr int kDirectoryAttr = 16;
+constexpr int kDirectoryArchiveAttr = 48;
+
+bool IsFloppy(const std::string& drive) {
+  return drive == "A:" || drive == "B:";
+}
+
+// Steps before the search: tag statistics and working flags cleared, the path field written,
+// the directory name derived and both arrays made for the count of "*.*".
+void BeginRead(ListContext ctx) {
+  FileList& list = ctx.list;
+  FileTable& table = list.table;
+  ui::SelectFont8x8(ctx.ui);
+  if (list.tags.tagCount > 0) DrawDirectoryPanel(ctx.ui, CurrentLocation(ctx.dos));
+  ResetTagStats(table, list.tags);
+  table.dirTotal = 0;
+  table.dirTotalText.clear();
+  list.flags = ListFlags{};
+
+  table.location = CurrentLocation(ctx.dos);
+  DrawPathField(ctx.ui, table.location.fullPath);
+  table.dirName = DirectoryName(table.location.dir);
+
+  const int count = ctx.dos.CountFiles("*.*", kListAttrMask);
+  if (count < 0) throw RunTimeError("cannot read the directory " + table.location.fullPath, -count);
+  table.Reset(count);
+}
+
+void AddMatch(FileTable& table, const dos::DirEntry& entry) {
+  if (table.showHiddenDir == 0 && entry.dosName == "THIDE") return;
+  ++table.n;
+  // The count and the search see the same directory, but a host folder can change in
+  // between: the arrays grow rather than overflow.
+  if (table.n >= static_cast<int>(table.names.size())) {
+    table.names.resize(table.n + 1);
+    table.foundPaths.resize(table.n + 1);
+  }
+  const bool dirMark = entry.attr == kDirectoryAttr || entry.attr == kDirectoryArchiveAttr;
+  table.names[table.n] = dirMark ? kDirMark + entry.dosName : entry.dosName;
+  table.dirTotal += static_cast<double>(entry.size);
+}
+
+// Searches for the file spec, falling back to "*.*" after "None Found!". Returns whether the
+// list search holds a first match; false only when even "*.*" finds nothing where the listing
+// already is, which ends the fall-back with an empty table instead of asking again for ever.
+bool StartSearch(ListContext ctx) {
+  FileTable& table = ctx.list.table;
+  for (;;) {
+    BeginRead(ctx);
+    if (ctx.dos.FindFirst(table.fileSpec, kListAttrMask) == dos::kOk) return true;
+    ui::ShowMessage(ctx.ui, "None Found!");
+    bool moved = false;
+    if (IsFloppy(table.location.drive)) {
+      ctx.dos.SetDrive(std::string(1, ctx.homeDrive));
+      moved = ctx.dos.CurrentDrive() != table.location.drive[0];
+    }
+    const bool again = moved || table.fileSpec != "*.*";
+    table.fileSpec = "*.*";
+    table.findResults = 0;
+    if (!again) return false;
+  }
+}
+
+void DrawFirstPage(ListContext ctx) {
+  FileTable& table = ctx.list.table;
+  ListPosition& pos = ctx.list.pos;
+  pos.penX = 43;
+  pos.penY = 55;
+  if (table.reRead) FillListArea(ctx.ui);
+  const int last = std::min(kEntriesPerPage, table.n);
+  for (int i = 1; i <= last; ++i) {
+    pos.penY += 14;
+    DrawRow(ctx.ui, table, pos, i);
+  }
+  pos.nextToDraw = last + 1;
+}
+
+}  // namespace
+
+void FileTable::Reset(int newCapacity) {
+  capacity = std::max(newCapacity, 0);
+  n = 0;
+  names.assign(capacity + 1, FileEntry{});
+  foundPaths.assign(capacity + 1, std::string{});
+}
+
+void ReadDirectory(ListContext ctx) {
+  FileTable& table = ctx.list.table;
+  const bool found = StartSearch(ctx);
+  if (table.reRead) {
+    ui::ShowStatus(ctx.ui, "Updateing & Sorting");
+    MoveThumb(ctx.ui, ctx.list.pos, 1);
+  }
+  if (found) {
+    do {
+      AddMatch(table, ctx.dos.FoundEntry());
+    } while (ctx.dos.FindNext() == dos::kOk);
+  }
+  SortEntries(table.names, 1, table.n);
+  const PageCount pages = PagesFor(table.n);
+  table.pageCount = pages.pages;
+  table.thumbStep = pages.thumbStep;
+  DrawFirstPage(ctx);
+  ui::SelectFont8x8(ctx.ui);
+  DrawStatusFields(ctx.ui, ctx.dos, table);
+}
+
+void Relist(ListContext ctx) {
+  FileList& list = ctx.list;
+  list.pos.cursor = 1;
+  list.pos.nextToDraw = 1;
+  list.table.n = 0;
+  list.table.findResults = 0;
+  MoveThumb(ctx.ui, list.pos, 1);
+  list.pos.hiliteX = 18;
+  list.pos.hiliteY = 69;
+  FillListArea(ctx.ui);
+  list.table.reRead = 1;
+  ctx.ui.machine.mouse.MoveTo(list.pos.pointerX, list.pos.pointerY);
+  ReadDirectory(ctx);
+  Hilite(ctx.ui, list.table, list.pos);
+}
+
+void SortEntries(std::vector<FileEntry>& names, int first, int last) {
+  if (first >= last) return;
+  // The keys are upper-cased once; names and keys are swapped together.
+  std::vector<std::string> keys(names.begin() + first, names.begin() + last + 1);
+  for (std::string& k : keys) k = dos::UpperDos(k);
+  auto key = [&](int i) -> const std::string& { return keys[i - first]; };
+  auto swapAt = [&](int i, int j) {
+    std::swap(names[i], names[j]);
+    std::swap(keys[i - first], keys[j - first]);
+  };
+
+  // Pending ranges; the larger part is pushed and the smaller one sorted next, so the stack
+  // stays shallow.
+  std::vector<std::pair<int, int>> pending{{first, last}};
+  while (!pending.empty()) {
+    auto [lo, hi] = pending.back();
+    pending.pop_back();
+    while (lo < hi) {
+      const std::string pivot = key((lo + hi) / 2);
+      int i = lo, j = hi;
+      for (;;) {
+        // The bounds only stop scans that would leave the range; the elements beyond it
+        // would stop them at the same place.
+        while (i <= hi && key(i) < pivot) ++i;
+        while (j >= lo && key(j) > pivot) --j;
+        if (j < i) break;
+        swapAt(i, j);
+        ++i;
+        --j;
+      }
+      if (j - lo < hi - i) {
+        if (i < hi) pending.emplace_back(i, hi);
+        hi = j;
+      } else {
+        if (lo < j) pending.emplace_back(lo, j);
+        lo = i;
+      }
+    }
+  }
+}
+
+PageCount PagesFor(int n) {
+  int pages = n / kEntriesPerPage;
+  if (n <= kEntriesPerPage + 1) ++pages;
+  return {pages, std::max(kEntriesPerPage / pages + 1, 1)};
+}
+
+std::string DirectoryName(std::string_view dir) {
+  std::string_view tail = dir.size() > 12 ? dir.substr(dir.size() - 12) : dir;
+  const size_t end = tail.find_last_not_of(' ');
+  tail = end == std::string_view::npos ? std::string_view{} : tail.substr(0, end + 1);
+  const size_t slash = tail.find('\\');
+  if (slash != std::string_view::npos) tail = tail.substr(slash + 1);
+  return tail.empty() ? "ROOT" : std::string(tail);
+}
+
+EntryType TypeOfEntry(std::string_view stored) {
+  if (!stored.empty() && stored[0] == kDirMark) return EntryType::kDirectory;
+  const std::string_view e = stored.size() > 3 ? stored.substr(stored.size() - 3) : stored;
+  auto any = [e](std::initializer_list<std::string_view> list) {
+    return std::find(list.begin(), list.end(), e) != list.end();
+  };
+  if (any({"EXE", "COM", "BAT"})) return EntryType::kProgram;
+  if (e == "GIF") return EntryType::kPicture;
+  if (any({"ZIP", "LZH", "ARC", "ARJ", "LZW"})) return EntryType::kArchive;
+  if (any({"DOC", "TXT", ".ME", "LST", "DIZ"}) || stored.substr(0, 4) == "READ")
+    return EntryType::kText;
+  return EntryType::kOther;
+}
+
+}  // namespace filelist
