@@ -40,7 +40,8 @@ void PatchCp437(std::vector<unsigned char>& font, const std::vector<unsigned cha
 }
 
 void Emit(std::FILE* out, const char* name, const std::vector<unsigned char>& font) {
-  std::fprintf(out, "extern const unsigned char %s[%zu];\nconst unsigned char %s[%zu] = {", name, font.size(), name, font.size());
+  std::fprintf(out, "extern const unsigned char %s[%zu];\nconst unsigned char %s[%zu] = {", name,
+               font.size(), name, font.size());
   for (size_t i = 0; i < font.size(); ++i)
     std::fprintf(out, "%s0x%02x,", i % 16 ? "" : "\n  ", font[i]);
   std::fprintf(out, "\n};\n");

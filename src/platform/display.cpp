@@ -14,11 +14,15 @@ std::array<uint8_t, 3> EgaLevels(uint8_t v) {
   return {level(2, 5), level(1, 4), level(0, 3)};
 }
 
-uint8_t To8Bit(uint8_t six) { return static_cast<uint8_t>((six & 63) * 255 / 63); }
+uint8_t To8Bit(uint8_t six) {
+  return static_cast<uint8_t>((six & 63) * 255 / 63);
+}
 
 }  // namespace
 
-Display::Display() { SetMode(kMode10); }
+Display::Display() {
+  SetMode(kMode10);
+}
 
 std::array<uint8_t, 16> Display::DefaultPalette() {
   return {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
@@ -40,9 +44,9 @@ std::array<std::array<uint8_t, 3>, 256> Mode13ColourRegisters() {
   for (int i = 0; i < 16; ++i) dac[i] = EgaLevels(cga[i]);
   const uint8_t greys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
   for (int i = 0; i < 16; ++i) dac[16 + i] = {greys[i], greys[i], greys[i]};
-  const uint8_t ramps[9][5] = {{0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-                               {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-                               {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+  const uint8_t ramps[9][5] = {{0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+                               {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+                               {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
   int n = 32;
   for (const auto& r : ramps) {
     const uint8_t lo = r[0], hi = r[4];
@@ -61,11 +65,17 @@ std::array<std::array<uint8_t, 3>, 256> Mode13ColourRegisters() {
 void Display::SetMode(int mode) {
   mode_ = mode;
   switch (mode) {
-    case kMode12: width_ = 640, height_ = 480; break;
-    case kMode13: width_ = 320, height_ = 200; break;
+    case kMode12:
+      width_ = 640, height_ = 480;
+      break;
+    case kMode13:
+      width_ = 320, height_ = 200;
+      break;
     case kModeText:
     case kMode10:
-    default: width_ = 640, height_ = 350; break;
+    default:
+      width_ = 640, height_ = 350;
+      break;
   }
   for (auto& p : pages_) p.assign(static_cast<size_t>(width_) * height_, 0);
   visiblePage_ = 0;
@@ -79,8 +89,8 @@ void Display::SetMode(int mode) {
 
 void Display::WritePlanes(int page, int offset, uint8_t mapMask, uint8_t bitMask, uint8_t value) {
   const int bytesPerRow = width_ / 8;
+  if (offset < 0 || offset / bytesPerRow >= height_) return;  // outside the page
   const int y = offset / bytesPerRow, x0 = (offset % bytesPerRow) * 8;
-  if (y >= height_) return;
   uint8_t* row = Page(page) + static_cast<size_t>(y) * width_;
   for (int i = 0; i < 8; ++i) {
     const uint8_t bit = static_cast<uint8_t>(0x80 >> i);
@@ -106,8 +116,7 @@ std::vector<Rgb> Display::Render() const {
         const Rgb fg = rgbOf(palette_[cell.attr & 15]);
         const Rgb bg = rgbOf(palette_[(cell.attr >> 4) & 7]);
         const uint8_t* g = Glyph(Font::k8x14, cell.ch);
-        const bool cursorHere =
-            cursorVisible && col == cursorColumn && row == cursorRow;
+        const bool cursorHere = cursorVisible && col == cursorColumn && row == cursorRow;
         for (int gy = 0; gy < h; ++gy) {
           uint8_t bits = g[gy];
           if (cursorHere && gy >= 12) bits = 0xFF;

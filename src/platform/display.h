@@ -58,7 +58,9 @@ class Display {
   // EGA palette (attribute controller) registers: 6-bit values; VGA colour registers: 6-bit
   // red, green and blue.
   std::array<uint8_t, 16>& Palette() { return palette_; }
+  const std::array<uint8_t, 16>& Palette() const { return palette_; }
   std::array<std::array<uint8_t, 3>, 256>& ColourRegisters() { return dac_; }
+  const std::array<std::array<uint8_t, 3>, 256>& ColourRegisters() const { return dac_; }
   static std::array<uint8_t, 16> DefaultPalette();
   static std::array<std::array<uint8_t, 3>, 256> DefaultColourRegisters();
 

@@ -9,18 +9,24 @@ extern const unsigned char kFont8x16[256 * 16];
 
 int FontHeight(Font font) {
   switch (font) {
-    case Font::k8x8: return 8;
-    case Font::k8x14: return 14;
-    case Font::k8x16: return 16;
+    case Font::k8x8:
+      return 8;
+    case Font::k8x14:
+      return 14;
+    case Font::k8x16:
+      return 16;
   }
   return 14;
 }
 
 const uint8_t* Glyph(Font font, uint8_t ch) {
   switch (font) {
-    case Font::k8x8: return rom::kFont8x8 + ch * 8;
-    case Font::k8x16: return rom::kFont8x16 + ch * 16;
-    case Font::k8x14: break;
+    case Font::k8x8:
+      return rom::kFont8x8 + ch * 8;
+    case Font::k8x16:
+      return rom::kFont8x16 + ch * 16;
+    case Font::k8x14:
+      break;
   }
   return rom::kFont8x14 + ch * 14;
 }

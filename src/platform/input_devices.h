@@ -38,12 +38,12 @@ class MouseDriver {
   // Function 0: resets the driver: pointer hidden, centred, full-screen window. Returns the
   // number of buttons (0 when no driver is installed).
   int Reset();
-  void Show();  // function 1
-  void Hide();  // function 2
-  MouseStatus State() const;  // function 3
-  void MoveTo(int x, int y);  // function 4
+  void Show();                                  // function 1
+  void Hide();                                  // function 2
+  MouseStatus State() const;                    // function 3
+  void MoveTo(int x, int y);                    // function 4
   void SetHorizontalRange(int minX, int maxX);  // function 7
-  void SetVerticalRange(int minY, int maxY);  // function 8
+  void SetVerticalRange(int minY, int maxY);    // function 8
   bool PointerVisible() const { return installed && shown_ >= 0; }
 
   // Back-end side: the host pointer moved or its buttons changed (screen pixels).

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/cp437.h"
+
 namespace platform {
 namespace {
 
@@ -61,6 +63,12 @@ unsigned char LetterScanCode(char letter) {
 
 std::optional<std::string> KeyFromName(std::string_view name) {
   if (name.size() == 1) return std::string(name);
+  // One character written in UTF-8 stands for its CP437 byte.
+  if (const auto codes = DecodeUtf8(name); codes && codes->size() == 1) {
+    const auto b = UnicodeToCp437((*codes)[0]);
+    if (!b) return std::nullopt;
+    return std::string(1, static_cast<char>(*b));
+  }
   const std::string lower = Lower(name);
   if (const NamedKey* k = FindNamed(lower)) return k->key;
   if (lower.size() >= 2 && lower[0] == 'f') {
@@ -76,7 +84,8 @@ std::optional<std::string> KeyFromName(std::string_view name) {
     if (const unsigned char code = LetterScanCode(lower[4])) return ExtendedKey(code);
     return std::nullopt;
   }
-  if (lower.size() == 6 && lower.starts_with("ctrl+") && std::isalpha(static_cast<unsigned char>(lower[5])))
+  if (lower.size() == 6 && lower.starts_with("ctrl+") &&
+      std::isalpha(static_cast<unsigned char>(lower[5])))
     return std::string(1, static_cast<char>(lower[5] - 'a' + 1));
   return std::nullopt;
 }

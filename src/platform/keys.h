@@ -20,7 +20,9 @@ constexpr unsigned char kCtrlHome = 0x77, kCtrlPgUp = 0x84;
 inline std::string ExtendedKey(unsigned char scanCode) {
   return std::string(1, '\0') + static_cast<char>(scanCode);
 }
-inline bool IsExtendedKey(std::string_view key) { return key.size() == 2 && key[0] == '\0'; }
+inline bool IsExtendedKey(std::string_view key) {
+  return key.size() == 2 && key[0] == '\0';
+}
 
 // The scan code of the letter key (Alt+letter gives it as an extended key), 0 if not a letter.
 unsigned char LetterScanCode(char letter);
@@ -28,7 +30,8 @@ unsigned char LetterScanCode(char letter);
 // The key string for a key name of the headless scripts: a printable character, or Enter,
 // Esc, Backspace, Tab, Space, Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, F1..F10,
 // Alt+X, Ctrl+X, Ctrl+Left, Ctrl+Right, Ctrl+Home, Ctrl+End, Ctrl+PgUp, Ctrl+PgDn, Ctrl+Break
-// (names are case-insensitive, a single character is taken as it is).
+// (names are case-insensitive, a single character is taken as it is; one non-ASCII character
+// in UTF-8 gives its CP437 byte).
 std::optional<std::string> KeyFromName(std::string_view name);
 
 // A readable name of a key string, for logs and test messages.

@@ -29,8 +29,8 @@ struct Journal {
   struct Tone {
     int frequencyHz, durationMs;
   };
-  std::vector<Tone> tones;                              // speaker tones
-  std::vector<std::pair<uint8_t, uint8_t>> fmWrites;    // FM register, value
+  std::vector<Tone> tones;                            // speaker tones
+  std::vector<std::pair<uint8_t, uint8_t>> fmWrites;  // FM register, value
   void Clear() { *this = Journal{}; }
 };
 

@@ -23,6 +23,15 @@ TEST(Script, ParsesEveryCommand) {
   EXPECT_EQ(cmds[7].line, 10);
 }
 
+TEST(Script, TypedTextIsTakenFromUtf8ToCp437) {
+  const auto cmds =
+      ParseScript("type Gr\xC3\xBC\xC3\x9F  e\ntype \x82t\xE9\nkey \xC3\xA9\n", "s.txt");
+  ASSERT_EQ(cmds.size(), 3u);
+  EXPECT_EQ(cmds[0].text, "Gr\x81\xE1  e");  // blanks kept
+  EXPECT_EQ(cmds[1].text, "\x82t\xE9");      // not UTF-8: the bytes as they are
+  EXPECT_EQ(cmds[2].text, "\x82");
+}
+
 TEST(Script, ErrorsNameFileAndLine) {
   const struct {
     const char* text;
@@ -36,6 +45,7 @@ TEST(Script, ErrorsNameFileAndLine) {
       {"screenshot\n", "s.txt:1: `screenshot` needs one argument"},
       {"type\n", "s.txt:1: `type` needs a text"},
       {"move 700 10\n", "s.txt:1: point (700, 10) is outside the screen"},
+      {"type 5\xE2\x82\xAC\n", "s.txt:1: `type` text has a character that code page 437 lacks"},
   };
   for (const auto& c : cases) {
     try {

@@ -35,8 +35,7 @@ void HeadlessBackend::DeliverKey(Machine& machine) {
 }
 
 bool HeadlessBackend::WaitInput(Machine& machine, int64_t timeoutMs) {
-  const uint64_t deadline =
-      timeoutMs < 0 ? UINT64_MAX : now_ + static_cast<uint64_t>(timeoutMs);
+  const uint64_t deadline = timeoutMs < 0 ? UINT64_MAX : now_ + static_cast<uint64_t>(timeoutMs);
   // A held button is released 80 ms after the press; the wait sees that as an event.
   if (releaseAt_ >= 0) {
     if (static_cast<uint64_t>(releaseAt_) > deadline) {
@@ -84,10 +83,7 @@ bool HeadlessBackend::WaitInput(Machine& machine, int64_t timeoutMs) {
       case ScriptCommand::Kind::kState: {
         const std::string path = cmd.text;
         script_.pop_front();
-        std::ofstream out(path);
-        out << machine.DumpState().dump(2) << "\n";
-        out.close();
-        if (!out) throw OutputError("cannot write the state file " + path);
+        WriteStateFile(machine, path);
         break;
       }
     }
@@ -134,7 +130,21 @@ void WriteScreenshot(const Display& display, const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) throw OutputError("cannot write the screenshot " + path);
   const bool ok = WritePng(f, pixels.data(), display.RenderWidth(), display.RenderHeight());
-  if (std::fclose(f) != 0 || !ok) throw OutputError("cannot write the screenshot " + path);
+  if (std::fclose(f) != 0 || !ok) {
+    std::remove(path.c_str());  // no half-written picture is left behind
+    throw OutputError("cannot write the screenshot " + path);
+  }
+}
+
+void WriteStateFile(Machine& machine, const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  if (!out) throw OutputError("cannot write the state file " + path);
+  out << machine.DumpState().dump(2) << "\n";
+  out.close();
+  if (!out) {
+    std::remove(path.c_str());
+    throw OutputError("cannot write the state file " + path);
+  }
 }
 
 }  // namespace platform

@@ -47,5 +47,7 @@ class HeadlessBackend : public Backend {
 
 // Writes the visible screen as a PNG file; throws OutputError when it cannot.
 void WriteScreenshot(const Display& display, const std::string& path);
+// Writes the machine's state JSON (see Machine::DumpState); throws OutputError when it cannot.
+void WriteStateFile(Machine& machine, const std::string& path);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/cp437.h"
 #include "platform/keys.h"
 
 namespace platform {
@@ -52,16 +53,27 @@ ScriptCommand ParseLine(const std::string& line, int number) {
     cmd.text = *key;
   } else if (verb == "type") {
     cmd.kind = ScriptCommand::Kind::kType;
-    cmd.text = rest;
-    if (cmd.text.empty()) throw ScriptError("`type` needs a text");
+    if (rest.empty()) throw ScriptError("`type` needs a text");
+    // Scripts are UTF-8; the keyboard types CP437. Text that is not UTF-8 is taken as bytes.
+    if (!DecodeUtf8(rest)) {
+      cmd.text = rest;
+    } else if (const auto text = Utf8ToCp437(rest)) {
+      cmd.text = *text;
+    } else {
+      throw ScriptError("`type` text has a character that code page 437 lacks");
+    }
   } else if (verb == "click") {
     cmd.kind = ScriptCommand::Kind::kClick;
     point(2, 3);
     if (args.size() == 3) {
-      if (args[2] == "left") cmd.buttons = 1;
-      else if (args[2] == "right") cmd.buttons = 2;
-      else if (args[2] == "middle") cmd.buttons = 4;
-      else throw ScriptError("unknown mouse button `" + args[2] + "`");
+      if (args[2] == "left")
+        cmd.buttons = 1;
+      else if (args[2] == "right")
+        cmd.buttons = 2;
+      else if (args[2] == "middle")
+        cmd.buttons = 4;
+      else
+        throw ScriptError("unknown mouse button `" + args[2] + "`");
     }
   } else if (verb == "move") {
     cmd.kind = ScriptCommand::Kind::kMove;

@@ -1,6 +1,6 @@
 #pragma once
 // The headless script language: one command a line; blank lines and lines starting with '#'
-// are skipped.
+// are skipped. Scripts are UTF-8: typed text and key characters become their CP437 bytes.
 //   key NAME | type TEXT | click X Y [left|right|middle] | move X Y | wait MS
 //   screenshot FILE | state FILE
 
@@ -13,11 +13,11 @@ namespace platform {
 struct ScriptCommand {
   enum class Kind { kKey, kType, kClick, kMove, kWait, kScreenshot, kState };
   Kind kind;
-  std::string text;     // key string (kKey), text (kType), file name (kScreenshot, kState)
-  int x = 0, y = 0;     // kClick, kMove
-  int buttons = 1;      // kClick: the mouse button mask
-  int64_t ms = 0;       // kWait
-  int line = 0;         // line number in the script, for messages
+  std::string text;  // key string (kKey), text (kType), file name (kScreenshot, kState)
+  int x = 0, y = 0;  // kClick, kMove
+  int buttons = 1;   // kClick: the mouse button mask
+  int64_t ms = 0;    // kWait
+  int line = 0;      // line number in the script, for messages
 };
 
 struct ScriptError : std::runtime_error {
