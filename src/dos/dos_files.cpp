@@ -45,7 +45,7 @@ struct Fd {
 bool FcbName(std::string_view name, std::string& out) {
   std::string base, ext;
   bool inExt = false;
-  for (size_t i = 0; i < name.size() && i < 11 && name[i] != '\0'; ++i) {
+  for (size_t i = 0; i < name.size() && i < 12 && name[i] != '\0'; ++i) {
     char c = name[i];
     if (std::string_view(":\\/*?").find(c) != std::string_view::npos) return false;
     if (c == '.' && !inExt) {

@@ -1,0 +1,751 @@
+#include "dos/dos.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <ctime>
+#include <filesystem>
+
+#include "dos/printer.h"
+#include "temp_tree.h"
+
+namespace dos {
+namespace {
+
+using test::TempTree;
+
+time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  struct tm tm {};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return mktime(&tm);
+}
+
+void SetMtime(const std::string& path, time_t t) {
+  timespec times[2] = {{t, 0}, {t, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+time_t Mtime(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mtim.tv_sec;
+}
+
+class DosTest : public ::testing::Test {
+ protected:
+  DosTest() {
+    config.drives['C'] = t.Dir("c");
+    config.drives['D'] = t.Dir("d");
+    config.lpt1 = "none";
+  }
+  Dos& dos() {
+    if (!dos_) dos_ = std::make_unique<Dos>(config);
+    return *dos_;
+  }
+  std::string C(const std::string& rel) { return t.Path("c/" + rel); }
+  std::string File(const std::string& rel, const std::string& content = "") {
+    return t.File("c/" + rel, content);
+  }
+  std::string Dir(const std::string& rel) { return t.Dir("c/" + rel); }
+
+  // Every name a search returns, in order.
+  std::vector<std::string> Search(const std::string& pattern, int mask) {
+    std::vector<std::string> names;
+    for (int e = dos().FindFirst(pattern, mask); e == 0; e = dos().FindNext())
+      names.push_back(dos().FoundName());
+    return names;
+  }
+
+  TempTree t;
+  Config config;
+  std::unique_ptr<Dos> dos_;
+};
+
+using Names = std::vector<std::string>;
+
+// ---- Searches ----
+
+TEST_F(DosTest, SearchesListDosNamesInAFixedOrder) {
+  File("readme.txt", "hello");
+  File("Long File Name.txt");
+  File("NOEXT");
+  Dir("Sub");
+  EXPECT_EQ(Search("", 0x16), (Names{"LONGFI~1.TXT", "NOEXT", "SUB", "README.TXT"}));
+  EXPECT_EQ(Search("*.*", 0x16), Search("", 0x16));
+  EXPECT_EQ(Search("C:\\*.TXT", 0), (Names{"LONGFI~1.TXT", "README.TXT"}));
+  EXPECT_EQ(Search("*", 0), (Names{"NOEXT"}));
+  ASSERT_EQ(dos().FindFirst("readme.*", 0), 0);
+  EXPECT_EQ(dos().FoundSize(), 5u);
+  EXPECT_EQ(dos().FindNext(), kNoMoreFiles);
+  EXPECT_EQ(dos().FindNext(), kNoMoreFiles);
+  EXPECT_EQ(dos().FindFirst("*.XYZ", 0x16), kNoMoreFiles);
+  EXPECT_EQ(dos().FoundName(), "");
+}
+
+TEST_F(DosTest, SubdirectoriesStartWithDotEntries) {
+  Dir("SUB");
+  EXPECT_EQ(Search("SUB\\*.*", 0x16), (Names{".", ".."}));
+  ASSERT_EQ(dos().FindFirst("SUB\\*.*", 0x16), 0);
+  EXPECT_EQ(dos().FoundAttr(), kAttrDirectory);
+  EXPECT_EQ(Search("SUB\\*.*", 0), Names{});  // directories need the directory bit
+  EXPECT_EQ(dos().CountFiles("SUB\\*.*", 23), 2);
+  EXPECT_EQ(dos().CountFiles("*.*", 23), 1);  // the root has no dot entries
+}
+
+TEST_F(DosTest, AttributeMaskDecidesWhatIsFound) {
+  File("PLAIN.TXT");
+  File(".hidden");
+  std::string sys = File("SYS.BIN");
+  std::string hid = File("HID.TXT");
+  std::string ro = File("RO.TXT");
+  Dir("DIR");
+  dos().SetAttributes("SYS.BIN", kAttrSystem);
+  dos().SetAttributes("HID.TXT", kAttrHidden);
+  dos().SetAttributes("RO.TXT", kAttrReadOnly);
+  const struct {
+    int mask;
+    Names names;
+  } cases[] = {
+      {0, {"PLAIN.TXT", "RO.TXT"}},
+      {kAttrHidden, {"HIDDEN~1", "HID.TXT", "PLAIN.TXT", "RO.TXT"}},
+      {kAttrSystem, {"PLAIN.TXT", "RO.TXT", "SYS.BIN"}},
+      {kAttrDirectory, {"DIR", "PLAIN.TXT", "RO.TXT"}},
+      {7, {"HIDDEN~1", "HID.TXT", "PLAIN.TXT", "RO.TXT", "SYS.BIN"}},
+      {23, {"HIDDEN~1", "DIR", "HID.TXT", "PLAIN.TXT", "RO.TXT", "SYS.BIN"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Search("*.*", c.mask), c.names) << "mask " << c.mask;
+  EXPECT_EQ(dos().CountFiles("*.*", 23), 6);
+  EXPECT_EQ(dos().CountFiles("*.NONE", 23), 0);
+  EXPECT_EQ(dos().CountFiles("MISSING\\*.*", 23), -kPathNotFound);
+}
+
+TEST_F(DosTest, SearchDetails) {
+  std::string f = File("DATA.BIN", std::string(1234, 'x'));
+  SetMtime(f, LocalTime(1994, 5, 6, 7, 8, 10));
+  ASSERT_EQ(dos().FindFirst("data.bin", 0), 0);
+  EXPECT_EQ(dos().FoundName(), "DATA.BIN");
+  EXPECT_EQ(dos().FoundSize(), 1234u);
+  DosDateTime d = dos().FoundDateTime();
+  EXPECT_EQ((std::vector<int>{d.month, d.day, d.year, d.hour, d.minute}),
+            (std::vector<int>{5, 6, 1994, 7, 8}));
+  DirEntry e = dos().FoundEntry();
+  EXPECT_EQ(e.hostName, "DATA.BIN");
+  EXPECT_EQ(e.date, PackDosDate(1994, 5, 6));
+  EXPECT_EQ(e.time, PackDosTime(7, 8, 10));
+}
+
+TEST_F(DosTest, SizesBeyondFourGigabytesAreKept) {
+  std::string f = File("BIG.IMG");
+  ASSERT_EQ(truncate(f.c_str(), 5LL << 30), 0);  // sparse: takes no room
+  ASSERT_EQ(dos().FindFirst("BIG.IMG", 0), 0);
+  EXPECT_EQ(dos().FoundSize(), 5ULL << 30);
+}
+
+TEST_F(DosTest, OnlyFilesAndFoldersAreListedAndLinksAsTheirTargets) {
+  File("REAL.TXT", "abc");
+  Dir("FOLDER");
+  std::string outside = t.File("outside/OUT.TXT", "far away");
+  symlink("REAL.TXT", C("LINK.TXT").c_str());
+  symlink(t.Path("outside").c_str(), C("OUTDIR").c_str());
+  symlink("nowhere", C("DANGLING").c_str());
+  mkfifo(C("FIFO").c_str(), 0644);
+  int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string sock = C("SOCK");
+  if (sock.size() < sizeof addr.sun_path) {
+    std::copy(sock.begin(), sock.end(), addr.sun_path);
+    bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  }
+  close(s);
+  EXPECT_EQ(Search("*.*", 0x16), (Names{"FOLDER", "LINK.TXT", "OUTDIR", "REAL.TXT"}));
+  ASSERT_EQ(dos().FindFirst("LINK.TXT", 0), 0);
+  EXPECT_EQ(dos().FoundSize(), 3u);
+  EXPECT_EQ(Search("OUTDIR\\*.TXT", 0), (Names{"OUT.TXT"}));
+  EXPECT_FALSE(dos().FileExists("FIFO"));
+}
+
+TEST_F(DosTest, SavedSearchesResumeForRecursiveWalks) {
+  File("A\\X.TXT");  // a host name with a backslash is a name, not a path
+  File("A/X.TXT");
+  File("A/B/Y.TXT");
+  File("C/Z.TXT");
+  File("TOP.TXT");
+  // The walk of a whole-drive find: files of a directory, then each subdirectory.
+  std::vector<std::string> found;
+  std::function<void(const std::string&)> walk = [&](const std::string& dir) {
+    for (int e = dos().FindFirst(dir + "*.TXT", 7); e == 0; e = dos().FindNext())
+      found.push_back(dir + dos().FoundName());
+    for (int e = dos().FindFirst(dir + "*.*", 16); e == 0; e = dos().FindNext()) {
+      std::string name = dos().FoundName();
+      if (!(dos().FoundAttr() & kAttrDirectory) || name[0] == '.') continue;
+      FileSearch saved;
+      dos().SaveSearch(saved);
+      walk(dir + name + "\\");
+      dos().RestoreSearch(saved);
+    }
+  };
+  walk("\\");
+  EXPECT_EQ(found, (Names{"\\AX~1.TXT", "\\TOP.TXT", "\\A\\X.TXT", "\\A\\B\\Y.TXT", "\\C\\Z.TXT"}));
+}
+
+TEST_F(DosTest, TheCopySearchIsIndependentOfTheListSearch) {
+  File("ONE.TXT");
+  File("TWO.TXT");
+  File("SUB/THREE.DAT", "333");
+  ASSERT_EQ(dos().FindFirst("*.TXT", 0), 0);
+  ASSERT_EQ(dos().FindFirst2("SUB\\*.DAT", 0), 0);
+  std::string name;
+  EXPECT_EQ(dos().Found2Name(name), 9);
+  EXPECT_EQ(name, "THREE.DAT");
+  EXPECT_EQ(dos().Found2Size(), 3u);
+  EXPECT_EQ(dos().FindNext2(), kNoMoreFiles);
+  EXPECT_EQ(dos().FoundName(), "ONE.TXT");
+  EXPECT_EQ(dos().CountFiles("*.*", 0), 2);  // counting does not move the list search
+  ASSERT_EQ(dos().FindNext(), 0);
+  EXPECT_EQ(dos().FoundName(), "TWO.TXT");
+}
+
+TEST_F(DosTest, ListingsFollowChangesMadeOnTheHost) {
+  Dir("OLD");
+  // An old directory's listing is remembered; a change must still be seen at once.
+  SetMtime(C(""), time(nullptr) - 3600);
+  EXPECT_EQ(Search("*.*", 0x16), (Names{"OLD"}));
+  File("NEW.TXT");
+  EXPECT_EQ(Search("*.*", 0x16), (Names{"NEW.TXT", "OLD"}));
+  std::filesystem::rename(C("OLD"), C("renamed"));
+  EXPECT_EQ(Search("*.*", 0x16), (Names{"NEW.TXT", "RENAMED"}));
+}
+
+// ---- Paths ----
+
+TEST_F(DosTest, PathsResolveThroughAliasesAndAnyCase) {
+  std::string deep = File("Program Files/Some App/config.ini", "x");
+  const char* spellings[] = {
+      "C:\\PROGRA~1\\SOMEAP~1\\CONFIG.INI",
+      "c:\\progra~1\\someap~1\\config.ini",
+      "\\Program Files\\Some App\\config.ini",
+      "C:\\PROGRAM FILES\\SOME APP\\CONFIG.INI",
+      "C:/PROGRA~1/SOMEAP~1/CONFIG.INI",
+      "C:\\PROGRA~1\\.\\SOMEAP~1\\..\\SOMEAP~1\\CONFIG.INI",
+  };
+  for (const char* s : spellings) {
+    Resolved r = dos().Resolve(s);
+    EXPECT_EQ(r.error, 0) << s;
+    EXPECT_EQ(r.hostPath, deep) << s;
+    EXPECT_EQ(r.dosPath, "C:\\PROGRA~1\\SOMEAP~1\\CONFIG.INI") << s;
+  }
+  EXPECT_EQ(dos().Resolve("C:\\PROGRA~1\\NEW.TXT").error, kFileNotFound);
+  EXPECT_EQ(dos().Resolve("C:\\PROGRA~1\\NEW.TXT").hostPath, C("Program Files/NEW.TXT"));
+  EXPECT_EQ(dos().Resolve("C:\\NOWHERE\\NEW.TXT").error, kPathNotFound);
+  EXPECT_EQ(dos().Resolve("").error, kPathNotFound);
+  EXPECT_EQ(dos().Resolve("Q:\\X").error, kInvalidDrive);
+  EXPECT_EQ(dos().Resolve("C:\\*.TXT").error, kPathNotFound);
+}
+
+TEST_F(DosTest, NewEntriesGetTheDosNameAsGiven) {
+  ASSERT_EQ(dos().MakeDir("C:\\NewDir"), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(C("NewDir")));
+  int fd = -1;
+  ASSERT_EQ(dos().OpenFile("NEWDIR\\Caf\x82.txt", O_WRONLY | O_CREAT, fd), 0);
+  close(fd);
+  EXPECT_TRUE(std::filesystem::exists(C("NewDir/Café.txt")));
+  EXPECT_EQ(Search("NEWDIR\\*.*", 0), (Names{"CAF\x90.TXT"}));
+  EXPECT_EQ(dos().MakeDir("C:\\NEWDIR"), kAccessDenied);
+  EXPECT_EQ(dos().MakeDir("C:\\A*B"), kPathNotFound);
+  EXPECT_EQ(dos().MakeDir("C:\\NO\\SUCH"), kPathNotFound);
+}
+
+TEST_F(DosTest, NoPathLeavesItsDrive) {
+  File("ROOT.TXT");
+  t.File("secret.txt");  // beside the drive's folder
+  EXPECT_EQ(dos().Resolve("C:\\..\\..\\ROOT.TXT").hostPath, C("ROOT.TXT"));
+  EXPECT_EQ(dos().Resolve("C:\\..\\SECRET.TXT").error, kFileNotFound);
+  EXPECT_EQ(dos().Resolve("..\\..\\SECRET.TXT").hostPath, C("SECRET.TXT"));
+  EXPECT_EQ(dos().ChangeDir(".."), 0);
+  std::string cur;
+  EXPECT_EQ(dos().GetCurrentDir(cur), 0);
+  Dir("SUB");
+  ASSERT_EQ(dos().ChangeDir("SUB"), 0);
+  EXPECT_EQ(dos().Resolve("..\\..\\..\\ROOT.TXT").hostPath, C("ROOT.TXT"));
+  EXPECT_EQ(Search("..\\..\\*.TXT", 0), (Names{"ROOT.TXT"}));
+}
+
+TEST_F(DosTest, LongPathsAreRefusedNotCut) {
+  // 79 characters reach the file; one more would be cut to the same text by a cutting layer.
+  std::string dir = "C:\\" + std::string(8, 'D');
+  std::string host = "c/" + std::string(8, 'D');
+  while (dir.size() + 9 < 79) {
+    dir += "\\" + std::string(8, 'D');
+    host += "/" + std::string(8, 'D');
+  }
+  std::string name(79 - dir.size() - 1, 'F');
+  t.File(host + "/" + name, "x");
+  t.File(host + "/" + name + "X", "y");
+  std::string path = dir + "\\" + name;
+  ASSERT_EQ(path.size(), 79u);
+  EXPECT_TRUE(dos().FileExists(path));
+  EXPECT_FALSE(dos().FileExists(path + "X"));
+  EXPECT_EQ(dos().Resolve(path + "X").error, kPathNotFound);
+  EXPECT_EQ(dos().DeleteFile(path + "X"), kPathNotFound);
+  EXPECT_TRUE(std::filesystem::exists(t.Path(host + "/" + name + "X")));
+}
+
+TEST_F(DosTest, HostPathsMapBackToDosPaths) {
+  File("Long Folder/x.txt");
+  EXPECT_EQ(dos().DosPathOfHost(C("Long Folder")), "C:\\LONGFO~1");
+  EXPECT_EQ(dos().DosPathOfHost(C("")), "C:\\");
+  EXPECT_EQ(dos().DosPathOfHost(t.Path("d")), "D:\\");
+  EXPECT_EQ(dos().DosPathOfHost(t.root()), "");
+}
+
+// ---- Drives and directories ----
+
+TEST_F(DosTest, EachDriveKeepsItsCurrentDirectory) {
+  Dir("WORK/SUB");
+  t.Dir("d/DATA");
+  EXPECT_EQ(dos().CurrentDrive(), 'C');
+  ASSERT_EQ(dos().ChangeDir("work\\sub"), 0);
+  ASSERT_EQ(dos().ChangeDir("D:\\data"), 0);  // changes D:'s directory, not the drive
+  std::string cur;
+  EXPECT_EQ(dos().GetCurrentDir(cur), 8);
+  EXPECT_EQ(cur, "WORK\\SUB");
+  int length = 0;
+  EXPECT_EQ(dos().GetDriveDir("D", cur, length), 0);
+  EXPECT_EQ(cur, "\\DATA");
+  dos().SetDrive("d");
+  EXPECT_EQ(dos().GetCurrentDir(cur), 4);
+  EXPECT_EQ(cur, "DATA");
+  dos().SetDrive("Q");  // no such drive: nothing changes
+  dos().SetDrive("");
+  std::string drive;
+  dos().GetDrive(drive);
+  EXPECT_EQ(drive, "D");
+  EXPECT_EQ(dos().ChangeDir("C:\\NOPE"), kPathNotFound);
+  EXPECT_EQ(dos().GetDriveDir("C:", cur, length), 0);
+  EXPECT_EQ(cur, "\\WORK\\SUB");
+  EXPECT_EQ(dos().SetLocation("C:\\WORK"), 0);
+  EXPECT_EQ(dos().CurrentDrive(), 'C');
+  EXPECT_EQ(dos().GetCurrentDir(cur), 4);
+}
+
+TEST_F(DosTest, DirExistsLeavesDriveAndDirectoriesAsTheyWere) {
+  Dir("WORK");
+  Dir("OTHER");
+  t.Dir("d/DATA");
+  File("FILE.TXT");
+  ASSERT_EQ(dos().ChangeDir("WORK"), 0);
+  ASSERT_EQ(dos().ChangeDir("D:\\DATA"), 0);
+  const struct {
+    const char* path;
+    bool exists;
+  } cases[] = {
+      {"C:\\", true},  {"D:\\", true},          {"C:\\OTHER", true},    {"..\\OTHER", true},
+      {"D:..", true},  {"C:\\FILE.TXT", false}, {"C:\\MISSING", false}, {"", false},
+      {"A:\\", false}, {"Q:\\", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dos().DirExists(c.path), c.exists) << c.path;
+    std::string cur, dcur;
+    int length = 0;
+    EXPECT_EQ(dos().CurrentDrive(), 'C') << c.path;
+    dos().GetCurrentDir(cur);
+    dos().GetDriveDir("D", dcur, length);
+    EXPECT_EQ(cur, "WORK") << c.path;
+    EXPECT_EQ(dcur, "\\DATA") << c.path;
+  }
+}
+
+TEST_F(DosTest, RemovingDirectories) {
+  Dir("EMPTY");
+  File("FULL/X.TXT");
+  Dir("HERE");
+  ASSERT_EQ(dos().ChangeDir("HERE"), 0);
+  EXPECT_EQ(dos().RemoveDir("\\HERE"), kRemoveCurrentDir);
+  EXPECT_EQ(dos().RemoveDir("\\FULL"), kAccessDenied);
+  EXPECT_EQ(dos().RemoveDir("\\MISSING"), kPathNotFound);
+  EXPECT_EQ(dos().RemoveDir("\\FULL\\X.TXT"), kPathNotFound);
+  EXPECT_EQ(dos().RemoveDir("\\EMPTY"), 0);
+  EXPECT_FALSE(std::filesystem::exists(C("EMPTY")));
+}
+
+TEST_F(DosTest, FloppiesAndMissingFoldersAreNotReady) {
+  config.drives['B'] = t.Path("no-disk-here");  // a folder that does not exist
+  config.drives['E'] = t.File("not-a-folder");
+  Dos& d = dos();
+  const struct {
+    const char* drive;
+    int status;
+  } cases[] = {{"A", 2}, {"B:", 2}, {"c", 0}, {"E", 1}, {"Q", 3}, {"1", 3}};
+  for (const auto& c : cases) EXPECT_EQ(d.DriveStatus(c.drive), c.status) << c.drive;
+  EXPECT_EQ(d.FindFirst("A:\\*.*", 0), kDriveNotReady);
+  EXPECT_EQ(d.CountFiles("B:*.*", 0), -kDriveNotReady);
+  EXPECT_EQ(d.ChangeDir("A:\\"), kDriveNotReady);
+  EXPECT_EQ(d.MakeDir("B:\\X"), kDriveNotReady);
+  EXPECT_EQ(d.CopyFile("A:\\X", "C:\\X"), kDriveNotReady);
+  EXPECT_EQ(d.FindFirst("E:\\*.*", 0), kGeneralFailure);
+  EXPECT_EQ(d.DiskFree("A"), -1);
+  EXPECT_EQ(d.DiskSpace("Q").totalClusters, -1);
+  EXPECT_FALSE(std::filesystem::exists(t.Path("no-disk-here")));  // never created
+  d.SetDrive("A");  // selecting an empty floppy drive is allowed
+  EXPECT_EQ(d.CurrentDrive(), 'A');
+  std::string cur = "x";
+  EXPECT_EQ(d.GetCurrentDir(cur), 0);
+}
+
+TEST_F(DosTest, FloppyCountDecidesWhichFloppiesExist) {
+  for (int count : {0, 1, 2}) {
+    config.floppyCount = count;
+    Dos d(config);
+    EXPECT_EQ(d.FloppyCount(), count);
+    EXPECT_EQ(d.DriveStatus("A"), count >= 1 ? 2 : 3) << count;
+    EXPECT_EQ(d.DriveStatus("B"), count >= 2 ? 2 : 3) << count;
+  }
+  config.floppyCount = 0;
+  config.drives['A'] = t.Dir("floppy");
+  EXPECT_EQ(Dos(config).DriveStatus("A"), 0);  // a mapped floppy exists whatever the count
+}
+
+TEST_F(DosTest, DiskSpaceFitsItsCountsAndAgreesWithFreeBytes) {
+  DiskSpaceInfo s = dos().DiskSpace("C");
+  ASSERT_GT(s.totalClusters, 0);
+  EXPECT_LE(s.totalClusters, INT32_MAX);
+  EXPECT_LE(s.freeClusters, s.totalClusters);
+  EXPECT_EQ(s.bytesPerSector, 512);
+  int64_t free = dos().DiskFree("C");
+  EXPECT_LE(s.FreeBytes(), free);
+  EXPECT_GT(s.FreeBytes(), free - s.sectorsPerCluster * 512 - (64 << 20));
+  EXPECT_EQ(dos().DiskSpace("").totalClusters, s.totalClusters);
+}
+
+TEST_F(DosTest, VolumeLabels) {
+  std::string ini = t.File("t.ini", "[drives]\nC = " + t.Path("c") + "\n");
+  config.path = ini;
+  config.labels['D'] = "ELEVENCHARS";
+  std::string label;
+  int length = -1;
+  EXPECT_EQ(dos().GetVolumeLabel("C", label, length), kNoMoreFiles);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(dos().GetVolumeLabel("D:", label, length), 0);
+  EXPECT_EQ(label, "ELEVENCHARS");
+  EXPECT_EQ(length, 11);
+  ASSERT_EQ(dos().FindFirst("D:\\*.*", kAttrVolume), 0);
+  EXPECT_EQ(dos().FoundName(), "ELEVENCH.ARS");
+  EXPECT_EQ(dos().FoundAttr(), kAttrVolume);
+  EXPECT_EQ(dos().GetVolumeLabel("A", label, length), kDriveNotReady);
+
+  EXPECT_EQ(dos().SetVolumeLabel("C", "work disk"), "");
+  EXPECT_EQ(dos().GetVolumeLabel("@", label, length), 0);
+  EXPECT_EQ(label, "WORK DISK");
+  EXPECT_EQ(LoadConfig(ini).labels.at('C'), "WORK DISK");
+  EXPECT_NE(dos().SetVolumeLabel("C", "TWELVE CHARS"), "");
+  EXPECT_NE(dos().SetVolumeLabel("Q", "X"), "");
+}
+
+// ---- Attributes ----
+
+TEST_F(DosTest, AttributesRoundTrip) {
+  std::string f = File("FILE.TXT");
+  Dir("DIR");
+  for (int attr : {0, 1, 2, 4, 32, 0x27, 0x20}) {
+    dos().SetAttributes("FILE.TXT", attr);
+    EXPECT_EQ(dos().GetAttributes("FILE.TXT"), attr) << attr;
+  }
+  dos().SetAttributes("FILE.TXT", kAttrHidden | kAttrArchive);
+  char buf[16] = {};
+  ASSERT_EQ(getxattr(f.c_str(), "user.DOSATTRIB", buf, sizeof buf), 4);
+  EXPECT_STREQ(buf, "0x22");  // the form other programs read
+  dos().SetAttributes("FILE.TXT", kAttrReadOnly);
+  struct stat st {};
+  stat(f.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0222, 0u);
+  dos().SetAttributes("DIR", kAttrHidden);
+  EXPECT_EQ(dos().GetAttributes("DIR"), kAttrDirectory | kAttrHidden);
+  EXPECT_EQ(dos().GetAttributes("C:\\"), kAttrDirectory);
+  EXPECT_EQ(dos().GetAttributes("MISSING"), 0);
+  File(".dotfile");
+  EXPECT_EQ(dos().GetAttributes("DOTFIL~1"), kAttrHidden);
+}
+
+TEST_F(DosTest, AttributesWrittenByOtherProgramsAreRead) {
+  std::string f = File("SAMBA.TXT");
+  // A binary form with the text first, as newer writers leave it.
+  const char blob[] = "0x21\0\x03\x00\x00\x00";
+  ASSERT_EQ(setxattr(f.c_str(), "user.DOSATTRIB", blob, sizeof blob, 0), 0);
+  EXPECT_EQ(dos().GetAttributes("SAMBA.TXT"), kAttrArchive);  // read-only is the mode's
+}
+
+TEST_F(DosTest, ReadOnlyFilesAreProtectedEvenForTheSuperUser) {
+  std::string f = File("RO.TXT", "keep");
+  dos().SetAttributes("RO.TXT", kAttrReadOnly);
+  EXPECT_EQ(dos().DeleteFile("RO.TXT"), kAccessDenied);
+  int fd = -1;
+  EXPECT_EQ(dos().OpenFile("RO.TXT", O_WRONLY | O_TRUNC, fd), kAccessDenied);
+  File("SRC.TXT", "new");
+  EXPECT_EQ(dos().CopyFile("SRC.TXT", "RO.TXT"), kAccessDenied);
+  int month = 5;
+  dos().SetFileDateTime("RO.TXT", month, 1, 1994, 0, 0, 0);
+  EXPECT_EQ(month, -1);
+  EXPECT_EQ(TempTree::Read(f), "keep");
+  dos().SetAttributes("RO.TXT", 0);
+  EXPECT_EQ(dos().DeleteFile("RO.TXT"), 0);
+}
+
+TEST_F(DosTest, WithoutExtendedAttributesOnlyReadOnlyAndDotFilesCount) {
+  std::string mnt = t.Mount("ramfs", "ramfs", "");
+  if (mnt.empty()) GTEST_SKIP() << "cannot mount a ramfs here (needs the right to mount)";
+  config.drives['E'] = mnt;
+  t.File("ramfs/PLAIN.TXT");
+  t.File("ramfs/.dot");
+  dos().SetAttributes("E:\\PLAIN.TXT", kAttrHidden | kAttrReadOnly | kAttrArchive);
+  EXPECT_EQ(dos().GetAttributes("E:\\PLAIN.TXT"), kAttrReadOnly);
+  EXPECT_EQ(dos().GetAttributes("E:\\DOT~1"), kAttrHidden);
+  EXPECT_EQ(Search("E:\\*.*", 0), (Names{"PLAIN.TXT"}));
+  EXPECT_EQ(Search("E:\\*.*", kAttrHidden), (Names{"DOT~1", "PLAIN.TXT"}));
+}
+
+// ---- Time stamps ----
+
+TEST_F(DosTest, SetFileDateTimeTakesTwoAndFourDigitYears) {
+  std::string f = File("STAMP.TXT");
+  int month = 12;
+  dos().SetFileDateTime("STAMP.TXT", month, 24, 1994, 18, 30, 41);
+  EXPECT_EQ(month, 12);
+  time_t four = Mtime(f);
+  EXPECT_EQ(four, LocalTime(1994, 12, 24, 18, 30, 40));  // two-second units
+  dos().SetFileDateTime("STAMP.TXT", month, 24, 94, 18, 30, 41);
+  EXPECT_EQ(Mtime(f), four);
+  dos().SetFileDateTime("MISSING.TXT", month, 24, 94, 18, 30, 41);
+  EXPECT_EQ(month, -1);
+  month = 1;
+  dos().SetFileDateTime("\\", month, 24, 94, 18, 30, 41);
+  EXPECT_EQ(month, -1);
+}
+
+TEST(DosStamp, PackingAndTheEdgesOfTheRange) {
+  uint16_t date = 0, time = 0;
+  DosStampFromTime(LocalTime(2024, 2, 29, 23, 59, 59), date, time);
+  EXPECT_EQ(date, PackDosDate(2024, 2, 29));
+  EXPECT_EQ(time, PackDosTime(23, 59, 58));
+  DosStampFromTime(LocalTime(1975, 6, 1, 12, 0, 0), date, time);
+  EXPECT_EQ(date, PackDosDate(1980, 1, 1));
+  EXPECT_EQ(time, 0);
+  EXPECT_EQ(TimeFromDosStamp(PackDosDate(1994, 5, 6), PackDosTime(7, 8, 10)),
+            LocalTime(1994, 5, 6, 7, 8, 10));
+  DosDateTime d = UnpackDosStamp(PackDosDate(2107, 12, 31), PackDosTime(1, 2, 3));
+  EXPECT_EQ((std::vector<int>{d.year, d.month, d.day, d.hour, d.minute}),
+            (std::vector<int>{2107, 12, 31, 1, 2}));
+}
+
+// ---- Copy ----
+
+TEST_F(DosTest, CopyKeepsContentAndTime) {
+  const size_t sizes[] = {0, 1, 4095, 4096, 4097, 3 * 4096 + 17};
+  for (size_t size : sizes) {
+    std::string content(size, '\0');
+    for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>(i * 7 + size);
+    std::string src = File("SRC.BIN", content);
+    SetMtime(src, LocalTime(1993, 3, 4, 5, 6, 8));
+    ASSERT_EQ(dos().CopyFile("SRC.BIN", "D:\\COPY.BIN"), 0) << size;
+    EXPECT_EQ(TempTree::Read(t.Path("d/COPY.BIN")), content) << size;
+    EXPECT_EQ(Mtime(t.Path("d/COPY.BIN")), Mtime(src)) << size;
+  }
+}
+
+TEST_F(DosTest, CopyOverAnExistingFileTruncatesItAndDropsItsAttributes) {
+  File("SRC.TXT", "short");
+  File("DST.TXT", "a much longer old content");
+  dos().SetAttributes("DST.TXT", kAttrHidden | kAttrArchive);
+  ASSERT_EQ(dos().CopyFile("SRC.TXT", "dst.txt"), 0);
+  EXPECT_EQ(TempTree::Read(C("DST.TXT")), "short");
+  EXPECT_EQ(dos().GetAttributes("DST.TXT"), 0);
+  EXPECT_EQ(Search("*.*", 7), (Names{"DST.TXT", "SRC.TXT"}));
+}
+
+TEST_F(DosTest, CopyFailures) {
+  File("SRC.TXT", "data");
+  Dir("DIR");
+  const struct {
+    const char* source;
+    const char* target;
+    int error;
+  } cases[] = {
+      {"", "X", -2},
+      {"SRC.TXT", "", -3},
+      {"MISSING.TXT", "X.TXT", kFileNotFound},
+      {"NODIR\\SRC.TXT", "X.TXT", kPathNotFound},
+      {"SRC.TXT", "NODIR\\X.TXT", kPathNotFound},
+      {"DIR", "X.TXT", kAccessDenied},
+      {"SRC.TXT", "DIR", kAccessDenied},
+      {"SRC.TXT", "Q:\\X.TXT", kInvalidDrive},
+      // Onto itself (any spelling): creating the target would empty the source first.
+      {"SRC.TXT", "c:\\src.txt", kAccessDenied},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(dos().CopyFile(c.source, c.target), c.error) << c.source << " -> " << c.target;
+  EXPECT_EQ(TempTree::Read(C("SRC.TXT")), "data");
+  EXPECT_FALSE(std::filesystem::exists(C("X.TXT")));
+}
+
+TEST_F(DosTest, CopyOntoAFullDiskLeavesAPartialTarget) {
+  std::string mnt = t.Mount("small", "tmpfs", "size=64k");
+  if (mnt.empty()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs the right to mount)";
+  config.drives['E'] = mnt;
+  File("BIG.BIN", std::string(256 * 1024, 'b'));
+  EXPECT_EQ(dos().CopyFile("BIG.BIN", "E:\\BIG.BIN"), -1);
+  std::string partial = TempTree::Read(mnt + "/BIG.BIN");
+  EXPECT_GT(partial.size(), 0u);
+  EXPECT_LT(partial.size(), 256u * 1024);
+  EXPECT_EQ(partial, std::string(partial.size(), 'b'));
+  EXPECT_LT(dos().DiskFree("E"), 4096);
+}
+
+// ---- Rename and delete ----
+
+TEST_F(DosTest, RenameFile) {
+  File("A.TXT", "a");
+  File("B.TXT", "b");
+  Dir("SUB");
+  t.File("d/OTHER.TXT");
+  EXPECT_EQ(dos().RenameFile("A.TXT", "B.TXT"), kAccessDenied);
+  EXPECT_EQ(dos().RenameFile("A.TXT", "D:\\A.TXT"), kNotSameDevice);
+  EXPECT_EQ(dos().RenameFile("SUB", "SUB2"), kAccessDenied);
+  EXPECT_EQ(dos().RenameFile("MISSING", "X"), kFileNotFound);
+  EXPECT_EQ(dos().RenameFile("A.TXT", "NODIR\\A.TXT"), kPathNotFound);
+  EXPECT_EQ(dos().RenameFile("a.txt", "SUB\\Moved.txt"), 0);
+  EXPECT_EQ(TempTree::Read(C("SUB/Moved.txt")), "a");
+  EXPECT_EQ(TempTree::Read(C("B.TXT")), "b");
+}
+
+TEST_F(DosTest, RenameDirectoryFollowsTheNameFieldRules) {
+  Dir("OLDDIR");
+  Dir("TAKEN");
+  File("SECRET/X");
+  dos().SetAttributes("SECRET", kAttrHidden);
+  const struct {
+    const char* oldName;
+    const char* newName;
+    int result;
+  } cases[] = {
+      {"OLDDIR", "A\\B", -1},
+      {"OLDDIR", "A:B", -1},
+      {"OLDDIR", "A/B", -1},
+      {"OLDDIR", "*.X", -1},
+      {"OLDDIR", "A?", -1},
+      {"OLDDIR", "", -1},
+      {"", "NEW", -1},
+      {"OLD\\DIR", "NEW", -1},
+      {"OLDDIR", "TAKEN", kAccessDenied},
+      {"MISSING", "NEW", kFileNotFound},
+      {"SECRET", "NEW", kFileNotFound},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(dos().RenameDirectory(c.oldName, c.newName), c.result)
+        << c.oldName << " -> " << c.newName;
+  EXPECT_TRUE(std::filesystem::is_directory(C("OLDDIR")));
+
+  // Name characters past eight go nowhere; a dot starts the three-character extension.
+  EXPECT_EQ(dos().RenameDirectory("olddir", "LONGDIRN.AMEXYZ"), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(C("LONGDIRN.AME")));
+  EXPECT_EQ(dos().RenameDirectory("LONGDIRN.AME", "ABCDEFGHIJ"), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(C("ABCDEFGH")));
+  Dir("SUB/INNER");
+  ASSERT_EQ(dos().ChangeDir("SUB"), 0);  // plain names in the current directory
+  EXPECT_EQ(dos().RenameDirectory("INNER", "OUTER"), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(C("SUB/OUTER")));
+}
+
+TEST_F(DosTest, DeleteFile) {
+  File("GONE.TXT");
+  Dir("DIR");
+  EXPECT_EQ(dos().DeleteFile("GONE.TXT"), 0);
+  EXPECT_FALSE(std::filesystem::exists(C("GONE.TXT")));
+  EXPECT_EQ(dos().DeleteFile("GONE.TXT"), kFileNotFound);
+  EXPECT_EQ(dos().DeleteFile("DIR"), kAccessDenied);
+  EXPECT_EQ(dos().DeleteFile("*.*"), kPathNotFound);
+  EXPECT_EQ(dos().DeleteFile(""), kPathNotFound);
+  EXPECT_FALSE(dos().FileExists("DIR"));
+  EXPECT_FALSE(dos().FileExists(""));
+}
+
+// ---- Path splitting ----
+
+TEST(SplitPath, DriveDirectoryAndName) {
+  const struct {
+    const char* path;
+    char drive;
+    int hasDrive;
+    const char* dir;
+    const char* name;
+  } cases[] = {
+      {"A:FILE.TXT", 'A', 1, "", "FILE.TXT"},
+      {"C:\\FILE.TXT", 'C', 1, "\\", "FILE.TXT"},
+      {"FILE.TXT", 0, 0, "", "FILE.TXT"},
+      {"C:\\DOS\\FILE.TXT", 'C', 1, "\\DOS", "FILE.TXT"},
+      {"\\DOS\\SUB\\FILE.TXT", 0, 0, "\\DOS\\SUB", "FILE.TXT"},
+      {"\\FILE.TXT", 0, 0, "\\", "FILE.TXT"},
+      {"C:\\DOS\\", 'C', 1, "\\DOS", ""},
+      {"D:", 'D', 1, "", ""},
+  };
+  for (const auto& c : cases) {
+    SplitPathResult r = SplitPath(c.path);
+    EXPECT_EQ(r.drive, c.drive) << c.path;
+    EXPECT_EQ(r.hasDrive, c.hasDrive) << c.path;
+    EXPECT_EQ(r.dir, c.dir) << c.path;
+    EXPECT_EQ(r.name, c.name) << c.path;
+  }
+}
+
+// ---- Printer ----
+
+TEST_F(DosTest, PrintingToAFileStopsAtCtrlZ) {
+  std::string out = t.Path("lpt1.out");
+  config.lpt1 = "file:" + out;
+  File("DOC.TXT", "page one\r\n\x1A never sent");
+  File("EMPTY.TXT");
+  EXPECT_EQ(dos().PrinterPortStatus(), kPrnPortReady);
+  EXPECT_EQ(dos().PrintFile("DOC.TXT"), 0);
+  EXPECT_EQ(dos().PrintFile("EMPTY.TXT"), 0);
+  EXPECT_EQ(dos().PrintFile("doc.txt"), 0);
+  EXPECT_EQ(TempTree::Read(out), "page one\r\npage one\r\n");  // appended
+  EXPECT_EQ(dos().PrintFile("MISSING.TXT"), kFileNotFound);
+  EXPECT_EQ(dos().PrintFile("\\"), kAccessDenied);
+}
+
+TEST_F(DosTest, PrintingStopsOnBreakAndOnAMissingPrinter) {
+  std::string out = t.Path("lpt1.out");
+  config.lpt1 = "file:" + out;
+  File("DOC.TXT", std::string(500, 'x'));
+  int polls = 0;
+  dos().breakPressed = [&] { return ++polls > 100; };
+  EXPECT_EQ(dos().PrintFile("DOC.TXT"), -1);
+  EXPECT_EQ(TempTree::Read(out).size(), 100u);
+
+  config.lpt1 = "none";
+  Dos none(config);
+  EXPECT_NE(none.PrinterPortStatus(), kPrnPortReady);
+  int r = none.PrintFile("DOC.TXT");
+  EXPECT_LT(r, 0);
+  EXPECT_NE(-r & kPrnErrorBits, 0);
+
+  config.lpt1 = "file:" + t.Path("no/such/dir/out");
+  Dos broken(config);
+  EXPECT_LT(broken.PrintFile("DOC.TXT"), 0);
+}
+
+}  // namespace
+}  // namespace dos
