@@ -134,7 +134,8 @@ std::string FindOnHostPath(std::string_view name, const std::vector<std::string>
   size_t begin = 0;
   for (;;) {
     size_t end = path.find(':', begin);
-    std::string dir = path.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    std::string dir =
+        path.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
     // An empty PATH element would mean the working directory: a file that happens to lie in
     // the user's folder must never be taken for a program, so it is skipped.
     if (!dir.empty() && dir[0] == '/') {

@@ -35,7 +35,9 @@ bool IsDriveOnly(std::string_view a) {
   return a.size() == 2 && a[1] == ':' && std::isalpha(static_cast<unsigned char>(a[0]));
 }
 
-char DriveLetter(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char DriveLetter(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
 
 int TooMany(const ParsedLine& p, size_t allowed, Io& io) {
   if (p.args.size() <= allowed) return 0;
@@ -113,7 +115,9 @@ int Echo(Interpreter& in, const ParsedLine& p, Io& io) {
   return 0;
 }
 
-int Rem(Interpreter&, const ParsedLine&, Io&) { return 0; }
+int Rem(Interpreter&, const ParsedLine&, Io&) {
+  return 0;
+}
 
 int Exit(Interpreter& in, const ParsedLine&, Io&) {
   in.exitRequested = true;
@@ -137,8 +141,8 @@ int Path(Interpreter& in, const ParsedLine& p, Io& io) {
 int Type(Interpreter& in, const ParsedLine& p, Io& io) {
   if (int s = NeedOne(p, io)) return s;
   int fd = -1;
-  int err = dos::HasWildcards(p.args[0]) ? dos::kFileNotFound
-                                         : in.dos.OpenFile(p.args[0], O_RDONLY, fd);
+  int err =
+      dos::HasWildcards(p.args[0]) ? dos::kFileNotFound : in.dos.OpenFile(p.args[0], O_RDONLY, fd);
   if (err != 0) {
     io.Line(ErrorText(err) + " - " + p.args[0]);
     return kStatusFailed;
@@ -258,8 +262,7 @@ std::string DirLine(const dos::DirEntry& e) {
   }
   dos::DosDateTime t = dos::UnpackDosStamp(e.date, e.time);
   int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
-  std::string size =
-      (e.attr & dos::kAttrDirectory) ? std::string("<DIR>") : Thousands(e.size);
+  std::string size = (e.attr & dos::kAttrDirectory) ? std::string("<DIR>") : Thousands(e.size);
   char line[96];
   std::snprintf(line, sizeof line, "%-8s %-3s %13s %02d-%02d-%02d %2d:%02d%c", stem.c_str(),
                 ext.c_str(), size.c_str(), t.month, t.day, t.year % 100, hour12, t.minute,
@@ -316,11 +319,25 @@ struct NamedCommand {
 };
 
 constexpr std::array<NamedCommand, 19> kCommands = {{
-    {"CD", Cd},        {"CHDIR", Cd},        {"MD", Md},          {"MKDIR", Md},
-    {"RD", Rd},        {"RMDIR", Rd},        {"COPY", CopyCommand}, {"DEL", DelCommand},
-    {"ERASE", DelCommand}, {"REN", RenCommand}, {"RENAME", RenCommand}, {"ECHO", Echo},
-    {"LABEL", Label},  {"EXIT", Exit},       {"REM", Rem},        {"CALL", Call},
-    {"TYPE", Type},    {"DIR", Dir},         {"PATH", Path},
+    {"CD", Cd},
+    {"CHDIR", Cd},
+    {"MD", Md},
+    {"MKDIR", Md},
+    {"RD", Rd},
+    {"RMDIR", Rd},
+    {"COPY", CopyCommand},
+    {"DEL", DelCommand},
+    {"ERASE", DelCommand},
+    {"REN", RenCommand},
+    {"RENAME", RenCommand},
+    {"ECHO", Echo},
+    {"LABEL", Label},
+    {"EXIT", Exit},
+    {"REM", Rem},
+    {"CALL", Call},
+    {"TYPE", Type},
+    {"DIR", Dir},
+    {"PATH", Path},
 }};
 
 }  // namespace

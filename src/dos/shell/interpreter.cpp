@@ -44,8 +44,8 @@ std::vector<std::string> SplitPathList(std::string_view list) {
   return out;
 }
 
-void SetProgram(std::vector<std::pair<std::string, std::string>>& programs,
-                const std::string& name, const std::string& words) {
+void SetProgram(std::vector<std::pair<std::string, std::string>>& programs, const std::string& name,
+                const std::string& words) {
   std::string key = dos::UpperDos(name);
   for (auto& entry : programs) {
     if (entry.first == key) {
@@ -97,9 +97,9 @@ bool OpenRedirections(Interpreter& in, const ParsedLine& p, Io& io) {
       input ? io.SetInput(fd) : io.SetOutput(fd);
       continue;
     }
-    int flags = input ? O_RDONLY
-                      : O_WRONLY | O_CREAT |
-                            (r.kind == Redirection::Kind::kAppend ? O_APPEND : O_TRUNC);
+    int flags =
+        input ? O_RDONLY
+              : O_WRONLY | O_CREAT | (r.kind == Redirection::Kind::kAppend ? O_APPEND : O_TRUNC);
     int fd = -1;
     int err = in.dos.OpenFile(r.path, flags, fd);
     if (err != 0) {
@@ -398,7 +398,8 @@ int RunBatch(Interpreter& in, std::string_view dosPath) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ParsedLine p = ParseCommandLine(line);
     if (p.name.empty() && p.error.empty()) continue;
-    if (in.echo && !p.quiet && (p.name.empty() || p.name[0] != ':')) in.console.Write(Prompt(in) + line + "\r\n");
+    if (in.echo && !p.quiet && (p.name.empty() || p.name[0] != ':'))
+      in.console.Write(Prompt(in) + line + "\r\n");
     Io io(in.console);
     Execute(in, p, io);
     if (in.chained) {
@@ -411,7 +412,9 @@ int RunBatch(Interpreter& in, std::string_view dosPath) {
   return in.lastStatus;
 }
 
-std::string Prompt(Interpreter& in) { return CurrentPath(in.dos) + ">"; }
+std::string Prompt(Interpreter& in) {
+  return CurrentPath(in.dos) + ">";
+}
 
 int RunPrompt(Interpreter& in) {
   std::string line;

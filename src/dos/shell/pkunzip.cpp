@@ -24,7 +24,7 @@ struct UnzipOptions {
   bool overwrite = false, list = false, test = false;
   std::string archive;
   std::string targetDir;  // DOS directory; "" = the current one
-  std::vector<std::string> specs;
+  std::vector<std::string> patterns;
   std::string error;
 };
 
@@ -51,10 +51,10 @@ UnzipOptions ParseOptions(dos::Dos& dos, const std::vector<std::string>& args) {
       }
     } else if (o.archive.empty()) {
       o.archive = a;
-    } else if (o.targetDir.empty() && o.specs.empty() && NamesDirectory(dos, a)) {
+    } else if (o.targetDir.empty() && o.patterns.empty() && NamesDirectory(dos, a)) {
       o.targetDir = a;
     } else {
-      o.specs.push_back(a);
+      o.patterns.push_back(a);
     }
   }
   if (o.error.empty() && o.archive.empty()) o.error = "no archive named";
@@ -74,9 +74,9 @@ std::string FlatName(zip_t* zip, zip_uint64_t index) {
 }
 
 bool Selected(const UnzipOptions& o, const std::string& dosName) {
-  if (o.specs.empty()) return true;
-  for (const std::string& spec : o.specs)
-    if (dos::MatchDos(NamePart(spec), dosName)) return true;
+  if (o.patterns.empty()) return true;
+  for (const std::string& pattern : o.patterns)
+    if (dos::MatchDos(NamePart(pattern), dosName)) return true;
   return false;
 }
 
@@ -143,8 +143,7 @@ std::string Extract(zip_t* zip, zip_uint64_t index, const EntryInfo& info,
     ::fchmod(fd, info.mode);
   }
   if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
-  if (error.empty() && ::rename(temp.c_str(), hostPath.c_str()) != 0)
-    error = std::strerror(errno);
+  if (error.empty() && ::rename(temp.c_str(), hostPath.c_str()) != 0) error = std::strerror(errno);
   if (!error.empty()) ::unlink(temp.c_str());
   return error;
 }
@@ -186,8 +185,8 @@ int ExtractAll(dos::Dos& dos, zip_t* zip, const UnzipOptions& o, const Target& t
     EntryInfo info = Describe(zip, index);
     Destination d = Locate(dos, t, name);
     std::string shown = d.dosName;
-    if (info.link || (info.st.valid & ZIP_STAT_ENCRYPTION_METHOD &&
-                      info.st.encryption_method != ZIP_EM_NONE)) {
+    if (info.link ||
+        (info.st.valid & ZIP_STAT_ENCRYPTION_METHOD && info.st.encryption_method != ZIP_EM_NONE)) {
       io.Line("  Skipping: " + shown + (info.link ? " (a symbolic link)" : " (encrypted)"));
       status = std::max(status, kZipWarning);
       continue;
@@ -205,7 +204,9 @@ int ExtractAll(dos::Dos& dos, zip_t* zip, const UnzipOptions& o, const Target& t
       continue;
     }
     dos.InvalidateCache();
-    if (info.dosAttr) dos.SetAttributes(dos.DosPathOfHost(d.hostPath), info.dosAttr);
+    std::string dosPath = dos.DosPathOfHost(d.hostPath);
+    if (info.dosAttr) dos.SetAttributes(dosPath, info.dosAttr);
+    if (!dosPath.empty()) shown = NamePart(dosPath);
     io.Line((d.exists ? "  Replacing: " : "  Extracting: ") + shown);
     ++extracted;
   }

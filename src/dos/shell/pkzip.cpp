@@ -18,7 +18,7 @@ struct ZipOptions {
   bool list = false;
   std::vector<std::string> excluded;  // DOS name patterns
   std::string archive;
-  std::vector<std::string> specs;
+  std::vector<std::string> patterns;
   std::string error;
 };
 
@@ -39,11 +39,11 @@ ZipOptions ParseOptions(const std::vector<std::string>& args) {
     } else if (o.archive.empty()) {
       o.archive = a;
     } else {
-      o.specs.push_back(a);
+      o.patterns.push_back(a);
     }
   }
   if (o.error.empty() && o.archive.empty()) o.error = "no archive named";
-  if (o.specs.empty()) o.specs.push_back("*.*");
+  if (o.patterns.empty()) o.patterns.push_back("*.*");
   return o;
 }
 
@@ -53,13 +53,13 @@ bool Excluded(const ZipOptions& o, const std::string& dosName) {
   return false;
 }
 
-// The files the specifications name, each once, without the archive itself.
+// The files the patterns name, each once, without the archive itself.
 std::vector<Match> Collect(dos::Dos& dos, const ZipOptions& o, const ArchiveName& archive) {
   std::vector<Match> out;
   std::set<std::string> names;
-  for (const std::string& spec : o.specs) {
+  for (const std::string& pattern : o.patterns) {
     std::vector<Match> matches;
-    MatchFiles(dos, spec, matches);
+    MatchFiles(dos, pattern, matches);
     for (Match& m : matches) {
       if (Excluded(o, m.entry.dosName) || names.count(m.entry.dosName)) continue;
       if (dos.Resolve(m.dosPath).hostPath == archive.hostPath) continue;

@@ -36,8 +36,8 @@ ZipHandle OpenForReading(const ArchiveName& archive, Io& io, const char* tool) {
   if (!zip) {
     zip_error_t e;
     zip_error_init_with_code(&e, err);
-    io.Line(std::string(tool) + ": " + archive.dosPath + " can not be read: " +
-            zip_error_strerror(&e));
+    io.Line(std::string(tool) + ": " + archive.dosPath +
+            " can not be read: " + zip_error_strerror(&e));
     zip_error_fini(&e);
   }
   return zip;
@@ -50,8 +50,7 @@ std::string EntryName(zip_t* zip, zip_uint64_t index) {
 
 std::string Ratio(zip_uint64_t size, zip_uint64_t packed) {
   int percent = 0;
-  if (size > 0 && packed < size)
-    percent = static_cast<int>((size - packed) * 100 / size);
+  if (size > 0 && packed < size) percent = static_cast<int>((size - packed) * 100 / size);
   return std::to_string(percent) + "%";
 }
 
@@ -106,8 +105,8 @@ void ListArchive(zip_t* zip, const std::string& dosPath, Io& io) {
   io.Line(" -------- ------- -------- -----                            ------------");
   std::snprintf(line, sizeof line, " %8llu         %8llu %5s                            %d file(s)",
                 static_cast<unsigned long long>(totalSize),
-                static_cast<unsigned long long>(totalPacked),
-                Ratio(totalSize, totalPacked).c_str(), files);
+                static_cast<unsigned long long>(totalPacked), Ratio(totalSize, totalPacked).c_str(),
+                files);
   io.Line(line);
 }
 

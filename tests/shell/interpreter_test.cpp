@@ -1,0 +1,248 @@
+// Internal commands, redirection, drive changes, program lookup and batch files.
+
+#include "shell_fixture.h"
+
+namespace shell::testing {
+namespace {
+
+using Interp = ShellTest;
+
+TEST_F(Interp, ChangesDirectoriesPerDriveAsDosDoes) {
+  fs::create_directories(Host("C/WORK/SUB"));
+  struct Step {
+    const char* line;
+    int status;
+    const char* prompt;  // afterwards
+  };
+  const Step steps[] = {
+      {"cd\\WORK\\SUB", 0, "C:\\WORK\\SUB>"},
+      {"CD..", 0, "C:\\WORK>"},
+      {"cd \\", 0, "C:\\>"},
+      {"cd work", 0, "C:\\WORK>"},
+      {"CD D:\\WORK", 0, "C:\\WORK>"},  // another drive's directory, the drive stays
+      {"d:", 0, "D:\\WORK>"},
+      {"C:", 0, "C:\\WORK>"},
+      {"cd\\NOWHERE", 1, "C:\\WORK>"},
+      {"Q:", 1, "C:\\WORK>"},
+      {"A:", 1, "C:\\WORK>"},      // a floppy without a disk
+      {"cd\\..\\..", 0, "C:\\>"},  // never above the root
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.line);
+    EXPECT_EQ(Run(s.line), s.status);
+    EXPECT_EQ(Location(), s.prompt);
+  }
+  EXPECT_EQ(Output("CD"), "C:\\\r\n");
+  EXPECT_EQ(Output("CD D:"), "D:\\WORK\r\n");
+  EXPECT_EQ(Output("cd\\NOWHERE"), "Invalid directory\r\n");
+  EXPECT_EQ(Output("Q:"), "Invalid drive specification\r\n");
+}
+
+TEST_F(Interp, MakesAndRemovesDirectoriesWithDosMessages) {
+  ASSERT_EQ(Run("cd\\WORK"), 0);
+  EXPECT_EQ(Run("MD NEWDIR"), 0);
+  EXPECT_TRUE(fs::is_directory(Host("C/WORK/NEWDIR")));
+  EXPECT_EQ(Output("MD NEWDIR"), "Unable to create directory\r\n");
+  WriteHost("C/WORK/NEWDIR/F.TXT", "f");
+  EXPECT_EQ(Output("RD NEWDIR"), "Invalid path, not directory,\r\nor directory not empty\r\n");
+  EXPECT_TRUE(Exists("C/WORK/NEWDIR/F.TXT"));
+  fs::remove(Host("C/WORK/NEWDIR/F.TXT"));
+  EXPECT_EQ(Run("RD NEWDIR"), 0);
+  EXPECT_FALSE(Exists("C/WORK/NEWDIR"));
+}
+
+TEST_F(Interp, RedirectsOutputIntoDosFiles) {
+  ASSERT_EQ(Run("cd\\WORK"), 0);
+  EXPECT_EQ(Run("ECHO first line > OUT.TXT"), 0);
+  EXPECT_EQ(Run("echo second>>out.txt"), 0);
+  EXPECT_EQ(ReadHost("C/WORK/OUT.TXT"), "first line \r\nsecond\r\n");
+  EXPECT_EQ(Run("ECHO again > C:\\WORK\\OUT.TXT"), 0);
+  EXPECT_EQ(ReadHost("C/WORK/OUT.TXT"), "again \r\n");
+  EXPECT_EQ(Run("ECHO x > D:\\OTHER.TXT"), 0);
+  EXPECT_EQ(ReadHost("D/OTHER.TXT"), "x \r\n");
+  EXPECT_EQ(Output("ECHO x > C:\\NOWHERE\\F.TXT"), "File creation error\r\n");
+  EXPECT_EQ(Output("ECHO hidden > NUL"), "");
+  EXPECT_FALSE(Exists("C/WORK/NUL"));
+  // Input redirection feeds a question.
+  WriteHost("C/WORK/YES.TXT", "y\r\n");
+  WriteHost("C/WORK/SUB/A.TMP", "a");
+  ASSERT_EQ(Run("cd SUB"), 0);
+  EXPECT_EQ(Run("DEL *.* < C:\\WORK\\YES.TXT"), 0);
+  EXPECT_FALSE(Exists("C/WORK/SUB/A.TMP"));
+}
+
+TEST_F(Interp, EchoPrintsTextAsWrittenAndSwitches) {
+  struct Case {
+    const char* line;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"ECHO Type EXIT to return to Tessaron ", "Type EXIT to return to Tessaron \r\n"},
+      {"echo.", "\r\n"},
+      {"ECHO", "ECHO is on\r\n"},
+      {"ECHO   two  blanks", "  two  blanks\r\n"},
+      {"ECHO \"a > b\"", "\"a > b\"\r\n"},
+      {"ECHO OFF", ""},
+      {"ECHO", "ECHO is off\r\n"},
+      {"@echo on", ""},
+      {"echo", "ECHO is on\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Output(c.line), c.output);
+  }
+}
+
+TEST_F(Interp, CopiesFilesToDirectoriesAndNamesWithoutLosingData) {
+  WriteHost("C/WORK/A.TXT", "alpha");
+  WriteHost("C/WORK/B.TXT", "beta");
+  WriteHost("C/WORK/C.DOC", "gamma");
+  ASSERT_EQ(Run("cd\\WORK"), 0);
+
+  std::string out = Output("COPY *.TXT D:\\WORK");
+  EXPECT_EQ(In().lastStatus, 0);
+  EXPECT_EQ(ReadHost("D/WORK/A.TXT"), "alpha");
+  EXPECT_EQ(ReadHost("D/WORK/B.TXT"), "beta");
+  EXPECT_FALSE(Exists("D/WORK/C.DOC"));
+  EXPECT_NE(out.find("        2 file(s) copied\r\n"), std::string::npos) << out;
+
+  EXPECT_EQ(Run("COPY C.DOC COPY.DOC"), 0);
+  EXPECT_EQ(ReadHost("C/WORK/COPY.DOC"), "gamma");
+  EXPECT_EQ(Run("COPY *.TXT *.BAK"), 0);
+  EXPECT_EQ(ReadHost("C/WORK/A.BAK"), "alpha");
+  // Without a target the file comes into the current directory, replacing one there.
+  WriteHost("D/WORK/A.TXT", "changed");
+  EXPECT_EQ(Run("COPY D:\\WORK\\A.TXT"), 0);
+  EXPECT_EQ(ReadHost("C/WORK/A.TXT"), "changed");
+
+  // Never onto itself, never several files into one.
+  out = Output("COPY A.TXT A.TXT");
+  EXPECT_NE(out.find("File cannot be copied onto itself"), std::string::npos);
+  EXPECT_EQ(ReadHost("C/WORK/A.TXT"), "changed");
+  out = Output("COPY *.TXT ALL.TXT");
+  EXPECT_NE(In().lastStatus, 0);
+  EXPECT_FALSE(Exists("C/WORK/ALL.TXT"));
+  out = Output("COPY NONE.TXT D:\\");
+  EXPECT_EQ(out, "File not found - NONE.TXT\r\n        0 file(s) copied\r\n");
+}
+
+TEST_F(Interp, DeletesAndRenamesWithWildcards) {
+  WriteHost("C/WORK/A.TXT", "a");
+  WriteHost("C/WORK/B.TXT", "b");
+  WriteHost("C/WORK/KEEP.DOC", "k");
+  ASSERT_EQ(Run("cd\\WORK"), 0);
+  EXPECT_EQ(Run("REN *.TXT *.OLD"), 0);
+  EXPECT_EQ(ReadHost("C/WORK/A.OLD"), "a");
+  EXPECT_FALSE(Exists("C/WORK/A.TXT"));
+  EXPECT_EQ(Run("REN A.OLD FIRST.TXT"), 0);
+  EXPECT_EQ(ReadHost("C/WORK/FIRST.TXT"), "a");
+  EXPECT_EQ(Output("REN FIRST.TXT B.OLD"), "Duplicate file name or file not found\r\n");
+  EXPECT_EQ(ReadHost("C/WORK/B.OLD"), "b");
+
+  EXPECT_EQ(Run("DEL *.OLD"), 0);
+  EXPECT_FALSE(Exists("C/WORK/B.OLD"));
+  EXPECT_EQ(Output("DEL *.OLD"), "File not found\r\n");
+  // DEL *.* asks; anything but Y keeps the files.
+  console_ = StringConsole("n\n");
+  EXPECT_EQ(Output("DEL *.*"),
+            "All files in directory will be deleted!\r\nAre you sure (Y/N)?\r\n");
+  EXPECT_TRUE(Exists("C/WORK/KEEP.DOC"));
+  console_ = StringConsole("");
+  Run("DEL *.*");
+  EXPECT_TRUE(Exists("C/WORK/KEEP.DOC")) << "no answer is no";
+}
+
+TEST_F(Interp, UnknownProgramsAreBadCommands) {
+  for (const char* line :
+       {"FROBNIZ", "NOSUCH.EXE", "C:\\TESSARON\\NOSUCH", "NOSUCH.BAT x", "D:\\NOWHERE\\X"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Output(line), "Bad command or file name\r\n");
+    EXPECT_EQ(In().lastStatus, kStatusNotFound);
+  }
+  // SHEZ is not mapped until the user maps it.
+  EXPECT_EQ(Output("SHEZ"), "Bad command or file name\r\n");
+  EXPECT_EQ(Output("TYPE X | MORE"), "Pipes are not supported\r\n");
+}
+
+TEST_F(Interp, DosProgramFilesNeedAnEmulator) {
+  WriteHost("C/WORK/GAME.EXE", "MZ");
+  ASSERT_EQ(Run("cd\\WORK"), 0);
+  std::string out = Output("GAME.EXE");
+  EXPECT_EQ(In().lastStatus, 1);
+  EXPECT_NE(out.find("no emulator"), std::string::npos) << out;
+  EXPECT_NE(Output("GAME").find("no emulator"), std::string::npos);
+}
+
+TEST_F(Interp, HostProgramsKeepTheirExitStatusAndRunInTheDosDirectory) {
+  ASSERT_EQ(Run("cd\\WORK"), 0);
+  EXPECT_EQ(Run("false"), 1);
+  EXPECT_EQ(In().lastStatus, 1);
+  EXPECT_EQ(Run("true"), 0);
+  EXPECT_EQ(Output("pwd"), Host("C/WORK").string() + "\n");
+  // Output of a host program can be redirected like any other.
+  EXPECT_EQ(Run("PWD > WHERE.TXT"), 0);
+  EXPECT_EQ(ReadHost("C/WORK/WHERE.TXT"), Host("C/WORK").string() + "\n");
+}
+
+TEST_F(Interp, MappedProgramsGetHostPathsForDosPaths) {
+  config_.programs = {{"SHOW", "printf [%s]\\n"}, {"TWICE", "printf %s+%s\\n %* %*"}};
+  WriteHost("C/WORK/A.TXT", "a");
+  WriteHost("C/WORK/Long Name.text", "long");
+  ASSERT_EQ(Run("cd\\WORK"), 0);
+  std::vector<dos::DirEntry> entries;
+  ASSERT_EQ(Dos().ListDirectory("C:\\WORK", entries), 0);
+  std::string alias;
+  for (const auto& e : entries)
+    if (e.hostName == "Long Name.text") alias = e.dosName;
+  ASSERT_FALSE(alias.empty());
+
+  std::string work = Host("C/WORK").string();
+  struct Case {
+    std::string line, output;
+  };
+  const Case cases[] = {
+      {"SHOW a.txt", "[" + work + "/A.TXT]\n"},
+      {"SHOW " + alias, "[" + work + "/Long Name.text]\n"},
+      {"SHOW C:\\WORK\\NEW.TXT", "[" + work + "/NEW.TXT]\n"},  // a file to create
+      {"SHOW NEW.TXT -x /Y", "[NEW.TXT]\n[-x]\n[/Y]\n"},       // not DOS files
+      {"SHOW D:\\", "[" + Host("D").string() + "]\n"},
+      {"TWICE A.TXT", work + "/A.TXT+" + work + "/A.TXT\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Output(c.line), c.output);
+  }
+}
+
+TEST_F(Interp, NoFileNameCanReachAShell) {
+  config_.programs = {{"SHOW", "printf [%s]\\n"}};
+  const std::vector<std::string> names = {"a;touch PWNED1", "$(touch PWNED2)", "`touch PWNED3`",
+                                          "x|touch PWNED4", "y&&touch PWNED5", "-n",
+                                          "z>PWNED6"};
+  for (const std::string& n : names) WriteHost("C/WORK/" + n, "data");
+  ASSERT_EQ(Run("cd\\WORK"), 0);
+  std::vector<dos::DirEntry> entries;
+  ASSERT_EQ(Dos().ListDirectory("C:\\WORK", entries), 0);
+  int checked = 0;
+  for (const auto& e : entries) {
+    if (e.dosName == "." || e.dosName == "..") continue;
+    SCOPED_TRACE(e.hostName);
+    // The file manager's View line: program, blank, the entry's DOS name.
+    EXPECT_EQ(Output("SHOW " + e.dosName),
+              "[" + Host("C/WORK").string() + "/" + e.hostName + "]\n");
+    ++checked;
+  }
+  EXPECT_EQ(checked, static_cast<int>(names.size()));
+  for (const auto& p : fs::recursive_directory_iterator(base_))
+    EXPECT_NE(p.path().filename().string().rfind("PWNED", 0), 0u) << p.path();
+}
+
+TEST_F(Interp, CommandComStartsTheUsersShellInTheCurrentDirectory) {
+  ASSERT_EQ(Run("D:"), 0);
+  ASSERT_EQ(Run("cd\\WORK"), 0);
+  EXPECT_EQ(Output("Command.Com"), Host("D/WORK").string() + "\n");
+  EXPECT_EQ(Output("COMMAND /C ECHO inner"), "inner\r\n");
+}
+
+}  // namespace
+}  // namespace shell::testing
