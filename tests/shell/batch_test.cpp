@@ -103,6 +103,16 @@ TEST_F(Batch, EchoLabelsCommentsExitAndEndOfFile) {
   EXPECT_EQ(console_.output, "Batch file missing\r\n");
 }
 
+TEST_F(Batch, BatchFilesNamedLikeInternalCommandsRunAsThemselves) {
+  WriteHost("C/WORK/DEL.BAT", "@ECHO the batch file ran\r\n");
+  WriteHost("C/WORK/X.BAT", "keep");
+  ASSERT_EQ(Run("cd\\WORK"), 0);
+  // The file manager opens a batch file by its bare name.
+  EXPECT_EQ(Output("DEL.BAT"), "the batch file ran\r\n");
+  EXPECT_TRUE(Exists("C/WORK/X.BAT"));
+  EXPECT_TRUE(Exists("C/WORK/DEL.BAT"));
+}
+
 TEST_F(Batch, BatchFilesAreFoundOnTheSearchPath) {
   config_.shellPath = "C:\\TESSARON;D:\\";
   WriteHost("D/TOOL.BAT", "@ECHO from D\r\n");

@@ -30,6 +30,9 @@ TEST(ParseCommandLine, SplitsNameArgumentsAndTail) {
       {"Command.Com", "Command.Com", {}, ""},
       // A name that only starts like an internal command is a program name.
       {"CDROM x", "CDROM", {"x"}, " x"},
+      {"DEL.BAT", "DEL.BAT", {}, ""},
+      {"echo.txt", "echo.txt", {}, ""},
+      {"dir/w", "dir", {"/w"}, "/w"},
       {"\"cd\\x\"", "cd\\x", {}, ""},
       {"LABEL C: \"A>B|C\"", "LABEL", {"C:", "A>B|C"}, " C: \"A>B|C\""},
       {"x \"say \"\"hi\"\"\"", "x", {"say \"hi\""}, " \"say \"\"hi\"\"\""},

@@ -106,13 +106,15 @@ class Scanner {
   size_t pos_;
 };
 
-// "cd\WORK" -> "cd" and "\WORK"; empty when the word does not start that way.
+// "cd\WORK" -> "cd" and "\WORK"; 0 when the word does not start that way. A dot splits only
+// when nothing but dots follows ("cd..", "echo."): "DEL.BAT" is a batch file, and a file
+// named like that must run as itself, not as DEL.
 size_t InternalPrefixLength(std::string_view word) {
   for (std::string_view name : kInternalNames) {
-    if (word.size() <= name.size()) continue;
-    char next = word[name.size()];
-    if ((next == '\\' || next == '.' || next == '/') && SameName(word.substr(0, name.size()), name))
-      return name.size();
+    if (word.size() <= name.size() || !SameName(word.substr(0, name.size()), name)) continue;
+    std::string_view rest = word.substr(name.size());
+    if (rest[0] == '\\' || rest[0] == '/') return name.size();
+    if (rest.find_first_not_of('.') == std::string_view::npos) return name.size();
   }
   return 0;
 }

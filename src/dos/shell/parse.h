@@ -27,8 +27,8 @@ struct ParsedLine {
 
 // Parses one line. Blanks separate words; "..." keeps blanks, > < and | as text (a doubled
 // "" inside quotes is one quote character); > FILE, >> FILE and < FILE redirect. A pipe is
-// refused. An internal command name directly followed by \ . or / is split off, so that
-// "cd\WORK" and "cd.." work as on DOS.
+// refused. An internal command name directly followed by \ or / or dots alone is split off,
+// so that "cd\WORK", "cd.." and "echo." work as on DOS.
 ParsedLine ParseCommandLine(std::string_view line);
 
 // The word that ParseCommandLine reads back as exactly `text`, as one argument.
