@@ -155,8 +155,8 @@ struct WindowPixels {
   SDL_Surface* surface = nullptr;
   explicit WindowPixels(SDL_Window* w) : surface(w ? SDL_GetWindowSurface(w) : nullptr) {}
   uint32_t At(int x, int y) const {
-    const uint32_t v = static_cast<const uint32_t*>(static_cast<const void*>(
-        static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch))[x];
+    uint32_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * 4, 4);
     uint8_t r, g, b;
     SDL_GetRGB(v, surface->format, &r, &g, &b);
     return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
