@@ -45,6 +45,11 @@ struct Ui {
   int pulseDelayMs = 30;
   // Idle time of an input wait before the screen saver starts; 0 turns the saver off.
   int64_t saverIdleMs = 120000;
+
+  // The mouse press a wait has already acted on (its buttons, and when), so that one click
+  // is one answer: the next wait ignores it until the buttons are up (see ui/mouse.h).
+  int takenButtons = 0;
+  uint64_t takenAtMs = 0;
 };
 
 }  // namespace ui
