@@ -105,6 +105,14 @@ std::optional<char> FindHomeDrive(dos::Dos& dos) {
   return std::nullopt;
 }
 
+bool FindHome(App& app) {
+  const std::optional<char> home = FindHomeDrive(app.dos);
+  if (!home) return false;
+  app.settings.homeDrive = *home;
+  app.settings.homeDir = std::string(1, *home) + ":" + kHomeSubdir;
+  return true;
+}
+
 DelayCounts CalibrationFor(int generation, int speed) {
   struct Rule {
     int low, high, press, pulse;
@@ -244,10 +252,7 @@ void NormalExit(App& app) {
 int Run(App& app, const StartupOptions& options) {
   // The PC starts in the text mode; a missing home ends the run before any screen change.
   app.machine.display.SetMode(platform::kModeText);
-  const std::optional<char> home = FindHomeDrive(app.dos);
-  if (!home) return 0;
-  app.settings.homeDrive = *home;
-  app.settings.homeDir = std::string(1, *home) + ":" + kHomeSubdir;
+  if (!FindHome(app)) return 0;
 
   bool started = false, restarting = false;
   for (;;) {

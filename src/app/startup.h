@@ -24,6 +24,8 @@ struct StartupOptions {
 
 // The first of C:, D:, E: whose \TESSARON holds TSFILE.EXE.
 std::optional<char> FindHomeDrive(dos::Dos& dos);
+// Sets homeDrive and homeDir from the home search; false when there is no home.
+bool FindHome(App& app);
 
 // The loop counts of the button press and of a marker step for a processor generation
 // (1 = 8086 ... 5 = 80486 or later) and a speed index.

@@ -15,6 +15,8 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
 #include "platform/machine.h"
+#include "platform/sdl/sdl_backend.h"
+#include "ui/ui.h"
 
 namespace app {
 namespace {
@@ -43,8 +45,14 @@ dos::Config ResolveConfig(const CommandLine& line) {
   return config;
 }
 
-std::unique_ptr<platform::Backend> MakeBackend(const CommandLine& line) {
-  if (!line.headless) return nullptr;
+std::unique_ptr<platform::Backend> MakeWindow(const CommandLine& line) {
+  platform::WindowOptions options;
+  options.noSound = line.noSound;
+  options.fm = ui::SoundDeviceForTail(line.commandTail) == ui::SoundDevice::kFm;
+  return platform::MakeWindowBackend(options);
+}
+
+std::unique_ptr<platform::Backend> MakeHeadless(const CommandLine& line) {
   return std::make_unique<platform::HeadlessBackend>(line.scriptPath.empty()
                                                          ? std::vector<platform::ScriptCommand>{}
                                                          : platform::LoadScript(line.scriptPath));
@@ -73,12 +81,9 @@ int TsfileMain(int argc, char** argv) {
   try {
     // The script is read first: a line that does not parse stops the run before anything
     // happens, the first run's layout included.
-    std::unique_ptr<platform::Backend> backend = MakeBackend(*line);
-    if (!backend) {
-      std::cerr << "tsfile: no window back end yet; use --headless\n";
-      return 1;
-    }
+    std::unique_ptr<platform::Backend> backend = line->headless ? MakeHeadless(*line) : nullptr;
     const dos::Config config = ResolveConfig(*line);
+    if (!backend) backend = MakeWindow(*line);
     return RunProgram(*line, std::move(backend), config);
   } catch (const platform::ScriptError& e) {
     std::cerr << e.what() << "\n";

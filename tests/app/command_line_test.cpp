@@ -1,0 +1,74 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace app {
+namespace {
+
+struct Parsed {
+  std::optional<CommandLine> line;
+  int status = -1;
+  std::string out, err;
+};
+
+Parsed Parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "tsfile");
+  std::ostringstream out, err;
+  Parsed p;
+  p.line = ParseCommandLine(static_cast<int>(args.size()), args.data(), out, err, p.status);
+  p.out = out.str();
+  p.err = err.str();
+  return p;
+}
+
+TEST(CommandLine, OptionsInBothFormsAndTheTail) {
+  const Parsed p = Parse({"--drive", "C=/tmp/c", "--drive=D=/tmp/d", "--config=/x.ini",
+                          "--headless", "--script", "s.txt", "--no-sound", "a"});
+  ASSERT_TRUE(p.line) << p.err;
+  EXPECT_EQ(p.line->drives, (std::vector<std::string>{"C=/tmp/c", "D=/tmp/d"}));
+  EXPECT_EQ(p.line->configPath, "/x.ini");
+  EXPECT_TRUE(p.line->headless);
+  EXPECT_EQ(p.line->scriptPath, "s.txt");
+  EXPECT_TRUE(p.line->noSound);
+  EXPECT_EQ(p.line->commandTail, "a");
+}
+
+TEST(CommandLine, TailIsEveryPositionalWordJoined) {
+  const struct {
+    std::vector<const char*> args;
+    const char* tail;
+  } cases[] = {{{}, ""}, {{"A"}, "A"}, {{"A", "B"}, "A B"}, {{"/A"}, "/A"}, {{" a"}, " a"}};
+  for (const auto& c : cases) {
+    const Parsed p = Parse(c.args);
+    ASSERT_TRUE(p.line) << p.err;
+    EXPECT_EQ(p.line->commandTail, c.tail);
+  }
+}
+
+TEST(CommandLine, MistakesExitWithStatus2AndAMessage) {
+  const std::vector<const char*> cases[] = {
+      {"--bogus"},
+      {"--drive"},
+      {"--script", "s.txt"},  // a script needs the headless run
+      {"--config"},
+  };
+  for (const auto& args : cases) {
+    const Parsed p = Parse(args);
+    EXPECT_FALSE(p.line) << args[0];
+    EXPECT_EQ(p.status, 2) << args[0];
+    EXPECT_FALSE(p.err.empty()) << args[0];
+  }
+}
+
+TEST(CommandLine, HelpListsTheOptions) {
+  const Parsed p = Parse({"--help"});
+  EXPECT_FALSE(p.line);
+  EXPECT_EQ(p.status, 0);
+  for (const char* option : {"--drive", "--config", "--headless", "--script", "--no-sound"})
+    EXPECT_NE(p.out.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace app
