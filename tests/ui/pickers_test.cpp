@@ -205,6 +205,20 @@ TEST_F(PickerTest, TheClickThatOpensADialogDoesNotAnswerIt) {
   EXPECT_EQ(PickContinueAbort(ui, 223, 214), "Continue");
 }
 
+TEST_F(PickerTest, WithoutAMouseTheKeysStillWork) {
+  machine.mouse.installed = false;
+  Script("click 194 197\nkey a");
+  EXPECT_EQ(PickContinueAbort(ui, 223, 214), "Abort");
+  Script("click 145 202\ntype e\nkey Esc");
+  EXPECT_EQ(PickEditFullZpp(ui, 155, 212), "Esc");
+  Script("click 200 200\nkey q");
+  EXPECT_EQ(WaitMarkedClick(ui, 300, 200).key, "q");
+  Script("click 100 100\nkey x");
+  const InputResult r = InputEvent(ui, 250, 150);
+  EXPECT_EQ(r.key, "x");
+  EXPECT_EQ(r.clickX, 0);
+}
+
 // ---- The pulsing marker and the marked waits ---------------------------------------------
 
 TEST_F(PickerTest, PulseMarkerIsCutShortByAKeyOrAPress) {
