@@ -246,3 +246,28 @@ TEST_F(Interp, CommandComStartsTheUsersShellInTheCurrentDirectory) {
 
 }  // namespace
 }  // namespace shell::testing
+
+namespace shell::testing {
+namespace {
+
+TEST_F(Interp, ThePromptRunsLinesUntilExit) {
+  console_ = StringConsole("D:\ncd\\WORK\r\nEXIT\nECHO never\n");
+  EXPECT_EQ(RunPrompt(In()), 0);
+  EXPECT_EQ(console_.output, "C:\\>D:\\>D:\\WORK>");
+  EXPECT_FALSE(In().exitRequested) << "the next prompt may run again";
+}
+
+TEST_F(Interp, LabelAsksWhenNoLabelIsGiven) {
+  console_ = StringConsole("work disk\n\ny\n");
+  EXPECT_EQ(Run("LABEL"), 0);
+  std::string label;
+  int length = 0;
+  ASSERT_EQ(Dos().GetVolumeLabel("C", label, length), 0);
+  EXPECT_EQ(label.substr(0, length), "WORK DISK");
+  EXPECT_EQ(Run("LABEL C:"), 0);  // an empty answer, then Y: the label goes
+  EXPECT_NE(console_.output.find("Delete current volume label (Y/N)?"), std::string::npos);
+  EXPECT_NE(Dos().GetVolumeLabel("C", label, length), 0);
+}
+
+}  // namespace
+}  // namespace shell::testing

@@ -167,7 +167,8 @@ TEST_F(ProgramLines, LabelTakesTheTextAsOneArgumentAndRefusesBadCharacters) {
   EXPECT_EQ(label.substr(0, length), "MY DISK");
   EXPECT_EQ(dos::LoadConfig(config_.path).labels.at('D'), "MY DISK");
   EXPECT_EQ(Run("LABEL TOOLONGLABEL"), 1);
-  EXPECT_EQ(Run("LABEL Q: X"), 1);
+  EXPECT_EQ(Output("LABEL Q: X"), "Invalid drive specification\r\n");
+  EXPECT_EQ(Output("LABEL A: X"), "Not ready reading drive A\r\n");  // no disk in A:
 }
 
 }  // namespace

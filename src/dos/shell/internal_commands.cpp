@@ -224,8 +224,11 @@ int Label(Interpreter& in, const ParsedLine& p, Io& io) {
     drive = DriveLetter(args[0][0]);  // LABEL C:NAME
     args[0].erase(0, 2);
   }
-  if (!in.dos.DriveExists(drive) || in.dos.DriveStatus(std::string(1, drive)) == 3) {
-    io.Line("Invalid drive specification");
+  int ready = in.dos.DriveExists(drive) ? in.dos.DriveStatus(std::string(1, drive)) : 3;
+  if (ready != 0) {
+    io.Line(ready == 3   ? std::string("Invalid drive specification")
+            : ready == 2 ? std::string("Not ready reading drive ") + drive
+                         : std::string("General failure reading drive ") + drive);
     return kStatusFailed;
   }
   if (args.empty()) return AskLabel(in, drive, io);
