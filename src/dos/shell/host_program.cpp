@@ -51,6 +51,9 @@ class IgnoreInterrupts {
   ::sigaction(SIGINT, &dfl, nullptr);
   ::sigaction(SIGQUIT, &dfl, nullptr);
   ::sigaction(SIGPIPE, &dfl, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);  // a blocked signal would stay blocked in the program
   // Move the report pipe out of the way of 0..2 before the dup2s.
   int report = ::fcntl(reportFd, F_DUPFD_CLOEXEC, 10);
   if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) {
