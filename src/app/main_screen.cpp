@@ -3,6 +3,9 @@
 #include <cctype>
 
 #include "ui/graphics.h"
+#include "ui/help.h"
+#include "ui/mouse.h"
+#include "ui/sound.h"
 #include "ui/styled_text.h"
 #include "ui/widgets.h"
 
@@ -273,6 +276,23 @@ void DrawSafetyIndicator(ui::Ui& ui, bool on) {
   ui::DrawLine(ui, 500, 81, 503, 81, light);
   ui::DrawLine(ui, 500, 82, 503, 82, dark);
   ui::DrawLine(ui, 500, 83, 503, 83, dark);
+}
+
+void HelpCommand(ui::Ui& ui, const std::string& helpFile, int pointerX, int pointerY,
+                 int tagCount) {
+  ui::PlaySound(ui, ui::kClickSound);
+  ui::PressSmallButton(ui, 487, 59, 506, 73);
+  ui::CopyPage(ui, 0, 1);
+  ui::FrameWindow(ui, 155, 185, 445, 232, kShadow, kGrey, 0);
+  ui::PlaySound(ui, ui::kChimeSound);
+  ui::SelectFont8x8(ui);
+  ui::DrawText(ui, "Click on Subject of interest!", 185, 206, 14, kShadow);
+  ui::MouseShow(ui);
+  std::string key;
+  int scanCode = 0;
+  ui::ShowHelp(ui, helpFile, key, scanCode, pointerX, pointerY, tagCount);
+  ui::MouseHide(ui);
+  ui::CopyPage(ui, 1, 0);
 }
 
 }  // namespace app

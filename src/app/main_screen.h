@@ -99,4 +99,9 @@ void DrawMainScreen(ui::Ui& ui);
 // The light on the safety button: green while the safety features are on, red when off.
 void DrawSafetyIndicator(ui::Ui& ui, bool on);
 
+// The "?" button: its press, the prompt to click on a subject and the help viewer over the
+// main screen with the help text at the host path helpFile; the screen is as before
+// afterwards. The pointer is placed at (pointerX, pointerY) for the waits.
+void HelpCommand(ui::Ui& ui, const std::string& helpFile, int pointerX, int pointerY, int tagCount);
+
 }  // namespace app

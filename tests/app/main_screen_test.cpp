@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/keys.h"
 #include "ui/graphics.h"
+#include "ui/sound.h"
 
 namespace app {
 namespace {
@@ -182,6 +186,58 @@ TEST_F(MainScreenTest, SafetyIndicatorGreenWhenOnRedWhenOff) {
   EXPECT_EQ(changed, 12);  // the three rows of four pixels, nothing else
   DrawSafetyIndicator(ui, true);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), machine.display.Page(0)));
+}
+
+// The headless back end, keeping a picture of page 0 at the first input wait.
+class FirstWaitBackend : public platform::HeadlessBackend {
+ public:
+  std::vector<uint8_t> atFirstWait;
+  bool WaitInput(platform::Machine& m, int64_t timeoutMs) override {
+    if (atFirstWait.empty()) atFirstWait.assign(m.display.Page(0), m.display.Page(0) + 640 * 350);
+    return HeadlessBackend::WaitInput(m, timeoutMs);
+  }
+};
+
+TEST(MainScreenHelp, PromptThenTopicThenTheScreenAsBefore) {
+  namespace fs = std::filesystem;
+  std::string dirName = (fs::temp_directory_path() / "main_screen_help_XXXXXX").string();
+  ASSERT_NE(mkdtemp(dirName.data()), nullptr);
+  const fs::path helpFile = fs::path(dirName) / "THelp.fhw";
+  {
+    std::ofstream out(helpFile, std::ios::binary);
+    for (int n = 1; n <= 215; ++n) out << "Line " << n << "\r\n";
+  }
+  auto* backend = new FirstWaitBackend;
+  platform::Machine machine{std::unique_ptr<platform::Backend>(backend)};
+  ui::Ui ui{machine};
+  ui::SetScreenMode(ui, 0, 0);
+  ui::SelectFont8x8(ui);
+  DrawMainScreen(ui);
+  const std::vector<uint8_t> before(machine.display.Page(0), machine.display.Page(0) + 640 * 350);
+  platform::ScriptCommand click;
+  click.kind = platform::ScriptCommand::Kind::kClick;
+  click.x = 20;  // Copy
+  click.y = 15;
+  backend->Append(click);
+  platform::ScriptCommand key;
+  key.kind = platform::ScriptCommand::Kind::kKey;
+  key.text = "x";
+  backend->Append(key);
+
+  HelpCommand(ui, helpFile.string(), 250, 150, 0);
+
+  // While the viewer waits for the subject: the prompt window over the list.
+  const std::vector<uint8_t>& prompt = backend->atFirstWait;
+  ASSERT_FALSE(prompt.empty());
+  EXPECT_EQ(prompt[220 * 640 + 300], 8);  // window fill
+  const uint8_t* c = platform::Glyph(platform::Font::k8x8, 'C');
+  for (int j = 0; j < 8; ++j)
+    EXPECT_EQ(prompt[206 * 640 + 185 + j], (c[0] & (0x80 >> j)) ? 14 : 8) << j;
+  EXPECT_EQ(machine.journal.sounds,
+            (std::vector<int>{ui::kClickSound, ui::kChimeSound, ui::kChimeSound, ui::kClickSound}));
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), machine.display.Page(0)));
+  EXPECT_TRUE(backend->ScriptDone());
+  fs::remove_all(dirName);
 }
 
 TEST(MainScreenInput, ClickRegions) {
