@@ -66,35 +66,38 @@ bool CreatableName(std::string_view name) {
 // ---- Snapshots ----
 
 int DirSnapshot::Find(std::string_view dosName) const {
-  std::string key = UpperDos(dosName);
-  if (auto it = byDos.find(key); it != byDos.end()) return static_cast<int>(it->second);
-  if (!byHostBuilt) {
+  // The maps are built by the first lookup: a listing that is only searched with wildcards
+  // never needs them.
+  if (!mapsBuilt) {
+    byDos.reserve(dosNames.size());
     byHost.reserve(hostNames.size());
+    for (uint32_t i = 0; i < dosNames.size(); ++i) byDos.emplace(dosNames[i], i);
     for (uint32_t i = 0; i < hostNames.size(); ++i)
       byHost.emplace(UpperDos(Utf8ToCp437(hostNames[i])), i);
-    byHostBuilt = true;
+    mapsBuilt = true;
   }
+  std::string key = UpperDos(dosName);
+  if (auto it = byDos.find(key); it != byDos.end()) return static_cast<int>(it->second);
   if (auto it = byHost.find(key); it != byHost.end()) return static_cast<int>(it->second);
   return -1;
 }
 
 std::shared_ptr<const DirSnapshot> Dos::Snapshot(const std::string& hostDir, int& err) {
   err = 0;
-  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    err = HostError(errno, true);
-    return nullptr;
-  }
   struct stat st {};
-  fstat(fd, &st);
+  // A remembered listing costs one stat to check; a new one is read from an open folder.
   if (auto it = cache_.find(hostDir); it != cache_.end()) {
     const DirSnapshot& s = *it->second;
-    if (s.reusable && s.dev == st.st_dev && s.ino == st.st_ino && SameStamp(s.mtime, st.st_mtim) &&
-        SameStamp(s.ctime, st.st_ctim)) {
-      close(fd);
+    if (stat(hostDir.c_str(), &st) == 0 && s.dev == st.st_dev && s.ino == st.st_ino &&
+        SameStamp(s.mtime, st.st_mtim) && SameStamp(s.ctime, st.st_ctim))
       return it->second;
-    }
   }
+  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    err = errno == ENOTDIR ? kPathNotFound : HostError(errno, true);
+    return nullptr;
+  }
+  fstat(fd, &st);
   int64_t takenAt = NowNs();
   DIR* d = fdopendir(fd);
   if (!d) {
@@ -135,8 +138,6 @@ std::shared_ptr<const DirSnapshot> Dos::Snapshot(const std::string& hostDir, int
     snap->types.push_back(type);
   }
   snap->dosNames = MakeDosNames(snap->hostNames);
-  snap->byDos.reserve(found.size());
-  for (uint32_t i = 0; i < snap->dosNames.size(); ++i) snap->byDos.emplace(snap->dosNames[i], i);
 
   if (cache_.size() >= kCacheLimit) cache_.clear();
   if (snap->reusable)
@@ -223,12 +224,13 @@ int Dos::Finish(int err) const {
   return err;
 }
 
-int Dos::CheckDrive(int index) {
+int Dos::CheckDrive(int index, bool probe) {
   if (index < 0 || index >= 26) return kInvalidDrive;
   const std::string& root = drives_[index].root;
   if (root.empty())
     return index < 2 && DriveExists(static_cast<char>('A' + index)) ? Critical(kCritNotReady)
                                                                     : kInvalidDrive;
+  if (!probe) return kOk;
   struct stat st {};
   if (stat(root.c_str(), &st) != 0) return Critical(kCritNotReady);
   // Something that is not a folder stands for a disk that cannot be read.
@@ -282,12 +284,17 @@ int Dos::Parse(std::string_view path, Parsed& out, bool lastIsPattern) {
 
 // Walks the first `depth` components; `host` and `dosPath` get the directory reached.
 int Dos::ResolveParsed(const Parsed& p, size_t depth, std::string& host, std::string& dosPath) {
-  int err = CheckDrive(p.drive);
+  // Below the root, reading the root's listing checks the drive as well.
+  int err = CheckDrive(p.drive, depth == 0);
   if (err) return err;
   host = drives_[p.drive].root;
   dosPath = std::string(1, static_cast<char>('A' + p.drive)) + ":";
   for (size_t i = 0; i < depth; ++i) {
     auto snap = Snapshot(host, err);
+    if (!snap && i == 0) {
+      int drive = CheckDrive(p.drive, true);
+      if (drive) return drive;
+    }
     if (!snap) return err >= kCriticalBase ? err : kPathNotFound;
     int idx = snap->Find(p.parts[i]);
     if (idx < 0 || snap->types[idx] != EntryType::kDir) return kPathNotFound;
@@ -399,56 +406,68 @@ std::string_view SearchState::NameOf(const Candidate& c) const {
   return labelName;
 }
 
-bool SearchState::Passes(Candidate& c) {
-  if (c.index == kLabel) return true;
-  bool isDir = c.index < 0 || dir->types[c.index] == EntryType::kDir;
-  auto need = static_cast<uint8_t>(~attrMask & (kAttrHidden | kAttrSystem | kAttrDirectory));
-  if ((need & kAttrDirectory) && isDir) return false;
-  if (!(need & (kAttrHidden | kAttrSystem)) || c.index < 0) return true;
-  const std::string& host = dir->hostNames[c.index];
-  if ((need & kAttrHidden) && host[0] == '.') return false;
-  if (!c.haveXattr) {
-    c.xattrBits = ReadAttrXattr(hostDir + "/" + host);
-    c.haveXattr = true;
-  }
-  return (c.xattrBits & need & (kAttrHidden | kAttrSystem)) == 0;
+bool SearchState::IsDir(const Candidate& c) const {
+  return c.index == kDot || c.index == kDotDot ||
+         (c.index >= 0 && dir->types[c.index] == EntryType::kDir);
 }
 
-const DirEntry& SearchState::Complete(Candidate& c) {
-  if (c.haveEntry) return c.entry;
-  c.haveEntry = true;
-  DirEntry& e = c.entry;
-  e.dosName = std::string(NameOf(c));
+uint8_t SearchState::XattrBits(Candidate& c) {
+  if (!c.haveXattr) {
+    c.haveXattr = true;
+    if (c.index >= 0) c.xattrBits = ReadAttrXattr(hostDir + "/" + dir->hostNames[c.index]);
+  }
+  return c.xattrBits;
+}
+
+bool SearchState::Passes(Candidate& c) {
+  if (c.index == kLabel) return true;
+  auto need = static_cast<uint8_t>(~attrMask & (kAttrHidden | kAttrSystem | kAttrDirectory));
+  if ((need & kAttrDirectory) && IsDir(c)) return false;
+  if (!(need & (kAttrHidden | kAttrSystem)) || c.index < 0) return true;
+  if ((need & kAttrHidden) && dir->hostNames[c.index][0] == '.') return false;
+  return (XattrBits(c) & need) == 0;
+}
+
+void SearchState::Stat(Candidate& c) {
+  if (c.haveStat) return;
+  c.haveStat = true;
   struct stat st {};
-  bool ok = false;
-  if (c.index == kLabel) {
-    e.attr = kAttrVolume;
-    ok = stat(hostDir.c_str(), &st) == 0;
-  } else if (c.index < 0) {
-    e.hostName = e.dosName;
-    ok = stat((c.index == kDot ? hostDir : dotDotHost).c_str(), &st) == 0;
-    e.attr = kAttrDirectory;  // "." and ".." are plain directory entries
+  if (c.index >= 0) {
+    if (dirFd < 0) dirFd = open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    c.statOk = fstatat(dirFd, dir->hostNames[c.index].c_str(), &st, 0) == 0;
   } else {
-    e.hostName = dir->hostNames[c.index];
-    ok = fstatat(dirFd, e.hostName.c_str(), &st, 0) == 0;
-    if (!c.haveXattr) {
-      c.xattrBits = ReadAttrXattr(hostDir + "/" + e.hostName);
-      c.haveXattr = true;
-    }
-    if (ok)
-      e.attr = AttrFromHost(st, e.hostName, c.xattrBits);
-    else
-      e.attr = dir->types[c.index] == EntryType::kDir ? kAttrDirectory : 0;
+    const std::string& path = c.index == kDotDot ? dotDotHost : hostDir;
+    c.statOk = stat(path.c_str(), &st) == 0;
   }
-  if (ok) {
-    e.size = S_ISREG(st.st_mode) && c.index >= 0 ? static_cast<uint64_t>(st.st_size) : 0;
-    e.mtime = st.st_mtim.tv_sec;
-    DosStampFromTime(st.st_mtim.tv_sec, e.date, e.time);
-  }
+  if (!c.statOk) return;
+  c.mode = st.st_mode;
+  c.size = S_ISREG(st.st_mode) && c.index >= 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  c.mtime = st.st_mtim.tv_sec;
+}
+
+uint8_t SearchState::Attr(Candidate& c) {
+  if (c.index == kLabel) return kAttrVolume;
+  if (c.index < 0) return kAttrDirectory;  // "." and ".." are plain directory entries
+  Stat(c);
+  if (!c.statOk) return IsDir(c) ? kAttrDirectory : 0;
+  struct stat st {};
+  st.st_mode = c.mode;
+  return AttrFromHost(st, dir->hostNames[c.index], XattrBits(c));
+}
+
+DirEntry SearchState::Entry(Candidate& c) {
+  DirEntry e;
+  e.dosName = std::string(NameOf(c));
+  e.hostName = c.index >= 0 ? dir->hostNames[c.index] : c.index == kLabel ? "" : e.dosName;
+  e.attr = Attr(c);
+  Stat(c);
+  e.size = c.size;
+  e.mtime = c.mtime;
+  DosStampFromTime(static_cast<time_t>(c.mtime), e.date, e.time);
   return e;
 }
 
-int Dos::Search(FileSearch& search, std::string_view pattern, int attrMask) {
+int Dos::Search(FileSearch& search, std::string_view pattern, int attrMask, bool dirsOnly) {
   CriticalScope scope(*this);
   search = FileSearch{};
   Parsed p;
@@ -480,15 +499,16 @@ int Dos::Search(FileSearch& search, std::string_view pattern, int attrMask) {
       if (MatchDos(name, "..")) add(SearchState::kDotDot);
     }
     const DirSnapshot& d = *state->dir;
+    auto wanted = [&](uint32_t i) { return !dirsOnly || d.types[i] == EntryType::kDir; };
     if (HasWildcards(name)) {
       state->candidates.reserve(d.dosNames.size() + 2);
+      const std::string fcb = FcbForm(name);
       for (uint32_t i = 0; i < d.dosNames.size(); ++i)
-        if (MatchDos(name, d.dosNames[i])) add(static_cast<int32_t>(i));
+        if (wanted(i) && MatchFcb(fcb, d.dosNames[i])) add(static_cast<int32_t>(i));
     } else if (name != "." && name != "..") {
       int idx = d.Find(name);
-      if (idx >= 0) add(idx);
+      if (idx >= 0 && wanted(static_cast<uint32_t>(idx))) add(idx);
     }
-    state->dirFd = open(state->hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   }
   search.state_ = std::move(state);
   search.index_ = static_cast<size_t>(-1);
@@ -510,11 +530,14 @@ int Dos::FindFirst(std::string_view pattern, int attrMask) {
 int Dos::FindNext() {
   return Next(listSearch_);
 }
+int Dos::FindFirstDir(std::string_view pattern, int attrMask) {
+  return Search(listSearch_, pattern, (attrMask & 0x3F) | kAttrDirectory, true);
+}
 
 DirEntry Dos::EntryOf(const FileSearch& search) {
   if (!search.Positioned()) return DirEntry{};
   SearchState& s = *search.state_;
-  return s.Complete(s.candidates[search.index_]);
+  return s.Entry(s.candidates[search.index_]);
 }
 
 std::string Dos::FoundName() const {
@@ -523,16 +546,28 @@ std::string Dos::FoundName() const {
   return std::string(s.NameOf(s.candidates[listSearch_.index_]));
 }
 uint8_t Dos::FoundAttr() const {
-  return EntryOf(listSearch_).attr;
-}
-uint64_t Dos::FoundSize() const {
   if (!listSearch_.Positioned()) return 0;
   SearchState& s = *listSearch_.state_;
-  return s.Complete(s.candidates[listSearch_.index_]).size;
+  return s.Attr(s.candidates[listSearch_.index_]);
+}
+uint64_t Dos::FoundSize() const {
+  return SizeOf(listSearch_);
+}
+uint64_t Dos::SizeOf(const FileSearch& search) {
+  if (!search.Positioned()) return 0;
+  SearchState& s = *search.state_;
+  SearchState::Candidate& c = s.candidates[search.index_];
+  s.Stat(c);
+  return c.size;
 }
 DosDateTime Dos::FoundDateTime() const {
-  DirEntry e = EntryOf(listSearch_);
-  return UnpackDosStamp(e.date, e.time);
+  if (!listSearch_.Positioned()) return DosDateTime{};
+  SearchState& s = *listSearch_.state_;
+  SearchState::Candidate& c = s.candidates[listSearch_.index_];
+  s.Stat(c);
+  uint16_t date = 0, time = 0;
+  DosStampFromTime(static_cast<time_t>(c.mtime), date, time);
+  return UnpackDosStamp(date, time);
 }
 DirEntry Dos::FoundEntry() const {
   return EntryOf(listSearch_);
@@ -563,7 +598,7 @@ int Dos::Found2Name(std::string& name) const {
   return static_cast<int>(name.size());
 }
 uint64_t Dos::Found2Size() const {
-  return EntryOf(copySearch_).size;
+  return SizeOf(copySearch_);
 }
 
 int Dos::FindFirstIn(FileSearch& search, std::string_view pattern, int attrMask) {
@@ -593,9 +628,8 @@ int Dos::ListDirectory(std::string_view dir, std::vector<DirEntry>& out) {
   }
   for (uint32_t i = 0; i < state->dir->dosNames.size(); ++i)
     state->candidates.emplace_back(static_cast<int32_t>(i));
-  state->dirFd = open(state->hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   out.reserve(state->candidates.size());
-  for (auto& c : state->candidates) out.push_back(state->Complete(c));
+  for (auto& c : state->candidates) out.push_back(state->Entry(c));
   return Finish(kOk);
 }
 

@@ -127,6 +127,10 @@ class Dos {
   // ---- Searches: the list search ----
   int FindFirst(std::string_view pattern, int attrMask);
   int FindNext();
+  // Like FindFirst with the directory bit, but only the directories (and "." and "..") come
+  // back: what a tree walk needs, without reading the attributes of every file it passes.
+  // FindNext continues it.
+  int FindFirstDir(std::string_view pattern, int attrMask);
   std::string FoundName() const;
   uint8_t FoundAttr() const;
   uint64_t FoundSize() const;  // 64 bits: a modern file can pass 4 GiB
@@ -248,14 +252,15 @@ class Dos {
   };
 
   int DriveIndex(std::string_view drive) const;  // 0..25, or -1 when not a letter
-  int CheckDrive(int index);                     // 0, 15, or 21 (recorded as critical)
+  int CheckDrive(int index, bool probe = true);  // 0, 15, or 19 + code (recorded)
   int Critical(int code);                        // records a critical error: 19 + code
   int HostError(int err, bool missingIsPath = false);
   int Finish(int err) const;
   int Parse(std::string_view path, Parsed& out, bool lastIsPattern = false);
   int ResolveParsed(const Parsed& p, size_t depth, std::string& host, std::string& dosPath);
   Resolved ResolveInternal(std::string_view path);
-  int Search(FileSearch& search, std::string_view pattern, int attrMask);
+  int Search(FileSearch& search, std::string_view pattern, int attrMask, bool dirsOnly = false);
+  static uint64_t SizeOf(const FileSearch& search);
   int Next(FileSearch& search);
   std::shared_ptr<const DirSnapshot> Snapshot(const std::string& hostDir, int& err);
   void Forget(const std::string& hostPath);  // drops the listing of a path's directory

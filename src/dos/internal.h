@@ -28,25 +28,28 @@ struct DirSnapshot {
   std::vector<std::string> hostNames;
   std::vector<std::string> dosNames;
   std::vector<EntryType> types;
-  std::unordered_map<std::string, uint32_t> byDos;  // DOS name -> index
-  // Upper-cased CP437 form of the host names, built on the first lookup that needs it.
-  mutable std::unordered_map<std::string, uint32_t> byHost;
-  mutable bool byHostBuilt = false;
+  // DOS name -> index, and upper-cased CP437 host name -> index.
+  mutable std::unordered_map<std::string, uint32_t> byDos, byHost;
+  mutable bool mapsBuilt = false;
 
   // Index of an entry by DOS name or (case-insensitively) host name; -1 when none.
   int Find(std::string_view dosName) const;
 };
 
 // One directory search: the candidates whose names match, filtered by attributes as the search
-// moves on. Shared by the copies of a FileSearch, so details read lazily are read once.
+// moves on. Shared by the copies of a FileSearch, so details read lazily are read once. Sizes
+// and times cost one stat of the entry, attributes also a read of its extended attribute; a
+// search that is only asked for names costs neither.
 struct SearchState {
   static constexpr int32_t kDot = -1, kDotDot = -2, kLabel = -3;
   struct Candidate {
     explicit Candidate(int32_t i) : index(i) {}
     int32_t index = 0;  // into the snapshot, or kDot, kDotDot, kLabel
-    bool haveXattr = false, haveEntry = false;
+    bool haveXattr = false, haveStat = false, statOk = false;
     uint8_t xattrBits = 0;
-    DirEntry entry;  // filled by Complete
+    mode_t mode = 0;
+    uint64_t size = 0;
+    int64_t mtime = 0;
   };
   SearchState() = default;
   SearchState(const SearchState&) = delete;
@@ -56,14 +59,18 @@ struct SearchState {
   std::shared_ptr<const DirSnapshot> dir;  // null for a label search
   std::string hostDir, dosDir, dotDotHost;
   std::string labelName;  // the label as a search returns it (dot after the eighth character)
-  int dirFd = -1;
+  int dirFd = -1;         // opened on the first stat
   int attrMask = 0;
   std::vector<Candidate> candidates;
 
   std::string_view NameOf(const Candidate& c) const;
+  bool IsDir(const Candidate& c) const;
   // Whether the candidate's hidden, system and directory bits are all in the mask.
   bool Passes(Candidate& c);
-  const DirEntry& Complete(Candidate& c);
+  void Stat(Candidate& c);
+  uint8_t XattrBits(Candidate& c);
+  uint8_t Attr(Candidate& c);
+  DirEntry Entry(Candidate& c);
 };
 
 // Records the critical error of the outermost running operation (nested calls share it).

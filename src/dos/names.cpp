@@ -1,5 +1,6 @@
 #include "dos/names.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <unordered_map>
@@ -218,11 +219,13 @@ bool IsValid83(std::string_view name) {
   return true;
 }
 
-std::string FcbForm(std::string_view s) {
-  std::string out(11, ' ');
+namespace {
+
+// Fills the 11 characters of `out` (blank-padded beforehand) from a name or pattern.
+void FillFcb(std::string_view s, char* out) {
   if (s == "." || s == "..") {
-    out.replace(0, s.size(), s);
-    return out;
+    std::copy(s.begin(), s.end(), out);
+    return;
   }
   size_t i = 0;
   auto fill = [&](size_t from, size_t to) {
@@ -240,14 +243,27 @@ std::string FcbForm(std::string_view s) {
     ++i;
     fill(8, 11);
   }
+}
+
+}  // namespace
+
+std::string FcbForm(std::string_view s) {
+  std::string out(11, ' ');
+  FillFcb(s, out.data());
   return out;
 }
 
-bool MatchDos(std::string_view pattern, std::string_view dosName) {
-  std::string p = FcbForm(pattern), n = FcbForm(dosName);
+bool MatchFcb(std::string_view p, std::string_view dosName) {
+  char n[11];
+  std::fill(n, n + 11, ' ');
+  FillFcb(dosName, n);
   for (size_t i = 0; i < 11; ++i)
     if (p[i] != '?' && p[i] != n[i]) return false;
   return true;
+}
+
+bool MatchDos(std::string_view pattern, std::string_view dosName) {
+  return MatchFcb(FcbForm(pattern), dosName);
 }
 
 bool HasWildcards(std::string_view s) {

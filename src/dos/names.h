@@ -38,6 +38,8 @@ std::string FcbForm(std::string_view nameOrPattern);
 // character or a blank, so "READ????.???" matches "README"; "*" alone matches only names
 // without an extension, "*.*" everything).
 bool MatchDos(std::string_view pattern, std::string_view dosName);
+// The same with the pattern already in its 11-character form (FcbForm).
+bool MatchFcb(std::string_view patternFcb, std::string_view dosName);
 bool HasWildcards(std::string_view s);
 
 // The DOS names of one directory's host names. `hostNames` must be sorted in byte order (the

@@ -184,23 +184,34 @@ TEST_F(DosTest, SavedSearchesResumeForRecursiveWalks) {
   File("A/X.TXT");
   File("A/B/Y.TXT");
   File("C/Z.TXT");
+  File("C/.secret.txt");  // hidden files match a search with the hidden bit
   File("TOP.TXT");
-  // The walk of a whole-drive find: files of a directory, then each subdirectory.
-  std::vector<std::string> found;
-  std::function<void(const std::string&)> walk = [&](const std::string& dir) {
-    for (int e = dos().FindFirst(dir + "*.TXT", 7); e == 0; e = dos().FindNext())
-      found.push_back(dir + dos().FoundName());
-    for (int e = dos().FindFirst(dir + "*.*", 16); e == 0; e = dos().FindNext()) {
-      std::string name = dos().FoundName();
-      if (!(dos().FoundAttr() & kAttrDirectory) || name[0] == '.') continue;
-      FileSearch saved;
-      dos().SaveSearch(saved);
-      walk(dir + name + "\\");
-      dos().RestoreSearch(saved);
-    }
-  };
-  walk("\\");
-  EXPECT_EQ(found, (Names{"\\AX~1.TXT", "\\TOP.TXT", "\\A\\X.TXT", "\\A\\B\\Y.TXT", "\\C\\Z.TXT"}));
+  File(".git/IN.TXT");  // hidden folders are not entered
+  File("HID/IN.TXT");
+  dos().SetAttributes("HID", kAttrHidden);
+  // The walk of a whole-drive find: files of a directory, then each subdirectory; once with
+  // the directory bit of a full search, once with the directories-only search.
+  for (bool dirsOnly : {false, true}) {
+    std::vector<std::string> found;
+    std::function<void(const std::string&)> walk = [&](const std::string& dir) {
+      for (int e = dos().FindFirst(dir + "*.TXT", 7); e == 0; e = dos().FindNext())
+        found.push_back(dir + dos().FoundName());
+      int e = dirsOnly ? dos().FindFirstDir(dir + "*.*", 16) : dos().FindFirst(dir + "*.*", 16);
+      for (; e == 0; e = dos().FindNext()) {
+        std::string name = dos().FoundName();
+        EXPECT_TRUE(!dirsOnly || (dos().FoundAttr() & kAttrDirectory)) << name;
+        if (!(dos().FoundAttr() & kAttrDirectory) || name[0] == '.') continue;
+        FileSearch saved;
+        dos().SaveSearch(saved);
+        walk(dir + name + "\\");
+        dos().RestoreSearch(saved);
+      }
+    };
+    walk("\\");
+    EXPECT_EQ(found, (Names{"\\AX~1.TXT", "\\TOP.TXT", "\\A\\X.TXT", "\\A\\B\\Y.TXT",
+                            "\\C\\SECRET~1.TXT", "\\C\\Z.TXT"}))
+        << dirsOnly;
+  }
 }
 
 TEST_F(DosTest, TheCopySearchIsIndependentOfTheListSearch) {
