@@ -57,6 +57,8 @@ int Run(App& app, const StartupOptions& options);
 void Startup(App& app, const StartupOptions& options);
 
 // The recovery of a run-time error: page 0 restored, an empty table, the error counted.
+// The deletion of a directory's contents catches its own errors where it runs (there an error
+// only means that nothing was left to delete), so those never come here.
 // Returns false when this was the third error: the program has then been put back in its home
 // directory with its files closed and must end. Otherwise RestartAfterError completes it.
 bool RecoverFromError(App& app);
