@@ -111,7 +111,9 @@ struct SplitPathResult {
   std::string dir;   // directory part ("\" for the root, "" when none)
   std::string name;  // name part
 };
-// Splits a DOS path into drive, directory and name (see the .cpp for the rules).
+// Splits a DOS path: the name is what follows the last "\" or ":", the drive the letter before
+// a ":", the directory what lies between the ":" (or the start) and the last "\" ("\" when
+// that is the root; "" without a "\"). "C:\DOS\X.TXT" gives C, "\DOS", "X.TXT".
 SplitPathResult SplitPath(std::string_view path);
 
 class Dos {

@@ -437,9 +437,9 @@ TEST_F(DosTest, DiskSpaceFitsItsCountsAndAgreesWithFreeBytes) {
   EXPECT_LE(s.totalClusters, INT32_MAX);
   EXPECT_LE(s.freeClusters, s.totalClusters);
   EXPECT_EQ(s.bytesPerSector, 512);
+  // Other programs may write meanwhile: the two readings agree to a cluster and some slack.
   int64_t free = dos().DiskFree("C");
-  EXPECT_LE(s.FreeBytes(), free);
-  EXPECT_GT(s.FreeBytes(), free - s.sectorsPerCluster * 512 - (64 << 20));
+  EXPECT_LT(std::llabs(s.FreeBytes() - free), s.sectorsPerCluster * 512 + (64 << 20));
   EXPECT_EQ(dos().DiskSpace("").totalClusters, s.totalClusters);
 }
 
