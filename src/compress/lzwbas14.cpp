@@ -1,0 +1,20 @@
+#include "compress/lzwbas14.h"
+
+#include <vector>
+
+#include "compress/lzw_dos.h"
+
+namespace compress::lzwbas14 {
+
+void Compress(dos::Dos& dos, std::string_view source, std::string_view target, int16_t& figure,
+              int16_t& result) {
+  std::vector<uint32_t> work(static_cast<size_t>(LzwCompressWorkSize()));
+  LzwCompress(dos, source, target, work.data(), figure, result);
+}
+
+void Expand(dos::Dos& dos, std::string_view source, std::string_view target, int16_t& result) {
+  std::vector<uint32_t> work(static_cast<size_t>(LzwExpandWorkSize()));
+  LzwExpand(dos, source, target, work.data(), result);
+}
+
+}  // namespace compress::lzwbas14
