@@ -158,6 +158,19 @@ TEST(StartupE2E, FirstRunWritesTheConfigurationAndLaysOutDriveC) {
   EXPECT_TRUE(h.Exists("data/tessaron/C/TESSARON/THelp.fhw"));
   EXPECT_TRUE(std::filesystem::is_directory(h.Path("data/tessaron/C/THIDE")));
   EXPECT_TRUE(h.Exists("data/tessaron/C/README.TXT"));
+  const struct {
+    const char* file;
+    std::string start;
+  } samples[] = {{"PICTURES/SUNSET.GIF", "GIF87a"},
+                 {"PICTURES/TILES.PCX", std::string("\x0A\x05\x01\x01", 4)},
+                 {"ARCHIVES/LETTERS.ZIP", "PK\x03\x04"},
+                 {"ARCHIVES/README.LZW", ""},
+                 {"DOCS/HELLO.BAT", "@ECHO OFF\r\n"}};
+  for (const auto& sample : samples) {
+    const std::string bytes = h.Read("data/tessaron/C/" + std::string(sample.file));
+    EXPECT_FALSE(bytes.empty()) << sample.file;
+    EXPECT_EQ(bytes.substr(0, sample.start.size()), sample.start) << sample.file;
+  }
   nlohmann::json s = h.State("s.json");
   EXPECT_EQ(s["path"], "C:\\TESSARON");
   EXPECT_EQ(s["homeDrive"], "C");
