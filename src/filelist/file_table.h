@@ -106,7 +106,7 @@ struct ListContext {
 };
 
 // Fills the table from the current drive and directory with the file spec, sorts it and draws
-// the first page and the status fields. A spec that matches nothing shows "None Found!" and
+// the first page and the status fields. A file spec that matches nothing shows "None Found!" and
 // falls back to "*.*" (after moving to the home drive when a floppy was current); a directory
 // where even "*.*" finds nothing (an empty root) is listed as an empty table. Throws
 // RunTimeError when the directory cannot be read.

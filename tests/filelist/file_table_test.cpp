@@ -205,7 +205,7 @@ TEST_F(ReadDirectoryTest, EmptyRootEndsWithAnEmptyTable) {
   ASSERT_EQ(dos().ChangeDir("D:\\"), 0);
   dos().SetDrive("D");
   const struct {
-    const char* spec;
+    const char* fileSpec;
     Names messages;
   } cases[] = {
       {"*.*", {"None Found!", "Updateing & Sorting"}},
@@ -213,13 +213,13 @@ TEST_F(ReadDirectoryTest, EmptyRootEndsWithAnEmptyTable) {
   };
   for (const auto& c : cases) {
     machine.journal.Clear();
-    list.table.fileSpec = c.spec;
+    list.table.fileSpec = c.fileSpec;
     Read();
-    EXPECT_EQ(list.table.n, 0) << c.spec;
+    EXPECT_EQ(list.table.n, 0) << c.fileSpec;
     EXPECT_EQ(list.table.fileSpec, "*.*");
     EXPECT_EQ(list.pos.nextToDraw, 1);
     EXPECT_EQ(list.table.location.drive, "D:");
-    EXPECT_EQ(machine.journal.messages, c.messages) << c.spec;
+    EXPECT_EQ(machine.journal.messages, c.messages) << c.fileSpec;
   }
 }
 
