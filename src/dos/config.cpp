@@ -72,6 +72,13 @@ std::string CheckLabel(std::string_view label) {
   return "";
 }
 
+// ".EXE" and ".COM" (any case): the entries that run DOS program files, through the DOS
+// emulator the user names there.
+bool IsProgramFileType(std::string_view key) {
+  std::string upper = UpperDos(key);
+  return upper == ".EXE" || upper == ".COM";
+}
+
 struct Parser {
   std::string fileName;
   std::string_view text;
@@ -137,9 +144,13 @@ void Assign(Parser& p, const std::string& section, const std::string& key,
     if (!ParseInt(value, 0, 4, c.floppyCount))
       return p.Error(p.line, "the floppy count is a number from 0 to 4");
   } else if (section == "programs") {
-    if (!IsValid83(key) || key.find('.') != std::string::npos)
+    if (!key.empty() && key[0] == '.') {
+      if (!IsProgramFileType(key))
+        return p.Error(p.line, "a program file type is .EXE or .COM, not \"" + key + "\"");
+    } else if (!IsValid83(key) || key.find('.') != std::string::npos) {
       return p.Error(p.line,
                      "a program name is a DOS name of up to 8 characters, not \"" + key + "\"");
+    }
     if (value.empty()) return p.Error(p.line, "program " + key + " needs a host command");
     c.programs.emplace_back(UpperDos(key), value);
   } else if (section == "shell") {

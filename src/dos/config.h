@@ -7,7 +7,9 @@
 //   [labels]     C = MYDISK           volume labels (at most 11 characters); the LABEL command
 //                                     writes them back
 //   [programs]   LIST = less %*       DOS program name -> host program words; `%*` stands for
-//                                     the DOS command's arguments (kept as text here)
+//                                     the DOS command's arguments (kept as text here); the
+//                                     keys .EXE and .COM name the DOS emulator that runs
+//                                     program files of that type
 //   [shell]      path = C:\TESSARON;C:\ (the DOS search path for .BAT files)
 //   [printer]    lpt1 = cups          cups | file:PATH | none
 //   [screen]     saver_minutes = 2    idle minutes before the screen saver starts (1..60)
@@ -31,7 +33,8 @@ struct Config {
   std::map<char, std::string> drives;  // upper-case letter -> host directory
   std::map<char, std::string> labels;  // upper-case letter -> label (CP437)
   int floppyCount = 2;
-  // Program name (upper case) -> program words, in file order.
+  // Program name (upper case; ".EXE" and ".COM" for program files) -> program words, in file
+  // order.
   std::vector<std::pair<std::string, std::string>> programs;
   std::string shellPath = "C:\\TESSARON;C:\\";
   std::string lpt1 = "cups";

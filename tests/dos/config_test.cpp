@@ -69,6 +69,14 @@ TEST(Config, ProblemsNameFileAndLine) {
        "t.ini:4: lpt1 is cups, file:PATH or none, not \"lpr\""},
       {"[drives]\nC = /c\n[programs]\nTOO-LONG-NAME = x\n",
        "t.ini:4: a program name is a DOS name of up to 8 characters, not \"TOO-LONG-NAME\""},
+      {"[drives]\nC = /c\n[programs]\n.BAT = x\n",
+       "t.ini:4: a program file type is .EXE or .COM, not \".BAT\""},
+      {"[drives]\nC = /c\n[programs]\n.EXE.COM = x\n",
+       "t.ini:4: a program file type is .EXE or .COM, not \".EXE.COM\""},
+      {"[drives]\nC = /c\n[programs]\nGAME.EXE = x\n",
+       "t.ini:4: a program name is a DOS name of up to 8 characters, not \"GAME.EXE\""},
+      {"[drives]\nC = /c\n[programs]\n.exe = a\n.EXE = b\n",
+       "t.ini:5: \".EXE\" is set twice in [programs]"},
       {"[drives]\nC = /c\n[screen]\nsaver_minutes = 0\n",
        "t.ini:4: saver_minutes is a number from 1 to 60"},
       {"[drives]\nC = /c\nE = /e\n",
@@ -77,6 +85,18 @@ TEST(Config, ProblemsNameFileAndLine) {
       {"[drives]\nC = /" + std::string(300, 'x') + "\n", "t.ini:2: line too long"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.text), c.message) << c.text;
+}
+
+TEST(Config, ProgramFileTypesNameTheDosEmulator) {
+  Config c =
+      ParseConfig("[drives]\nC = /c\n[programs]\n.exe = dosemu -q %*\n.Com = dosemu\n", "t.ini");
+  using Entry = std::pair<std::string, std::string>;
+  EXPECT_EQ(c.programs, (std::vector<Entry>{{".EXE", "dosemu -q %*"}, {".COM", "dosemu"}}));
+
+  test::TempTree t;
+  std::string path = t.Path("t.ini");
+  ASSERT_EQ(WriteConfig(path, c), "");
+  EXPECT_EQ(LoadConfig(path).programs, c.programs);
 }
 
 TEST(Config, EveryProblemIsReportedInLineOrder) {
