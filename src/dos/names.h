@@ -7,16 +7,20 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
+
 namespace dos {
 
-// Code page 437 <-> UTF-8. Bytes 0x20..0x7E are ASCII; the others map to their CP437 glyphs
-// (0x00 stays NUL, 0x01..0x1F and 0x7F are the graphic characters).
-std::string Cp437ToUtf8(std::string_view cp437);
-// Characters without a CP437 form (and malformed UTF-8 bytes) become `replacement`;
-// `exact` (when given) tells whether every character had a form.
-std::string Utf8ToCp437(std::string_view utf8, char replacement = '_', bool* exact = nullptr);
-// The Unicode code point of one CP437 byte.
-char32_t Cp437ToUnicode(uint8_t c);
+// Code page 437 <-> UTF-8, the platform's conversions. Bytes 0x20..0x7E are ASCII; the others
+// map to their CP437 glyphs (0x00 stays NUL, 0x01..0x1F and 0x7F are the graphic characters).
+using platform::Cp437ToUnicode;
+using platform::Cp437ToUtf8;
+// Host text as DOS text: characters without a CP437 form, control characters and malformed
+// UTF-8 bytes become `replacement`; `exact` (when given) tells whether nothing was replaced.
+inline std::string Utf8ToCp437(std::string_view utf8, char replacement = '_',
+                               bool* exact = nullptr) {
+  return platform::Utf8ToCp437Replacing(utf8, replacement, exact);
+}
 
 // Upper case in code page 437: a..z and the accented letters that have a capital form in the
 // code page (for example 0x82 e-acute -> 0x90); everything else is unchanged.

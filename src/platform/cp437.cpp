@@ -1,6 +1,8 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -48,6 +50,52 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// Unicode -> CP437 for everything above 7Fh (the glyph forms of 01h-1Fh and 7Fh, the upper
+// half, the look-alikes), sorted by code point for a binary search.
+using ReverseEntry = std::pair<char32_t, uint8_t>;
+constexpr size_t kReverseSize = 31 + 1 + 128 + 3;
+
+std::array<ReverseEntry, kReverseSize> MakeReverseTable() {
+  std::array<ReverseEntry, kReverseSize> t{};
+  size_t n = 0;
+  for (int i = 1; i < 32; ++i) t[n++] = {kLow[i], static_cast<uint8_t>(i)};
+  t[n++] = {0x2302, 0x7F};
+  for (int i = 0; i < 128; ++i) t[n++] = {kHigh[i], static_cast<uint8_t>(0x80 + i)};
+  // Letters that look the same and are often typed for the code page's own.
+  t[n++] = {0x03B2, 0xE1};  // beta for sharp s
+  t[n++] = {0x03BC, 0xE6};  // mu for the micro sign
+  t[n++] = {0x2126, 0xEA};  // the ohm sign for omega
+  std::sort(t.begin(), t.end());
+  return t;
+}
+
+// Decodes the UTF-8 character at text[i] into `c`; returns its length, 0 when the bytes there
+// are not valid UTF-8 (a bad lead byte, a sequence cut short, an overlong form, a surrogate or a
+// value beyond Unicode).
+size_t DecodeOne(std::string_view text, size_t i, char32_t& c) {
+  const auto lead = static_cast<uint8_t>(text[i]);
+  size_t extra;
+  if (lead < 0x80)
+    extra = 0, c = lead;
+  else if ((lead & 0xE0) == 0xC0)
+    extra = 1, c = lead & 0x1F;
+  else if ((lead & 0xF0) == 0xE0)
+    extra = 2, c = lead & 0x0F;
+  else if ((lead & 0xF8) == 0xF0)
+    extra = 3, c = lead & 0x07;
+  else
+    return 0;
+  if (i + extra >= text.size()) return 0;
+  for (size_t k = 1; k <= extra; ++k) {
+    const auto b = static_cast<uint8_t>(text[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (b & 0x3F);
+  }
+  static constexpr std::array<char32_t, 4> kMin = {0, 0x80, 0x800, 0x10000};
+  if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return 1 + extra;
+}
+
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t c) {
@@ -59,15 +107,10 @@ char32_t Cp437ToUnicode(uint8_t c) {
 
 std::optional<uint8_t> UnicodeToCp437(char32_t c) {
   if (c < 0x80) return static_cast<uint8_t>(c);
-  // Letters that look the same and are often typed for the code page's own.
-  if (c == 0x03B2) return 0xE1;  // beta for sharp s
-  if (c == 0x03BC) return 0xE6;  // mu for the micro sign
-  for (int i = 1; i < 32; ++i)
-    if (kLow[i] == c) return static_cast<uint8_t>(i);
-  if (c == 0x2302) return 0x7F;
-  for (int i = 0; i < 128; ++i)
-    if (kHigh[i] == c) return static_cast<uint8_t>(0x80 + i);
-  return std::nullopt;
+  static const auto kReverse = MakeReverseTable();
+  const auto it = std::lower_bound(kReverse.begin(), kReverse.end(), ReverseEntry{c, 0});
+  if (it == kReverse.end() || it->first != c) return std::nullopt;
+  return it->second;
 }
 
 std::string Cp437ToUtf8(std::string_view bytes) {
@@ -80,30 +123,11 @@ std::string Cp437ToUtf8(std::string_view bytes) {
 std::optional<std::u32string> DecodeUtf8(std::string_view text) {
   std::u32string out;
   for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<uint8_t>(text[i]);
-    int extra;
-    char32_t c;
-    if (lead < 0x80)
-      extra = 0, c = lead;
-    else if ((lead & 0xE0) == 0xC0)
-      extra = 1, c = lead & 0x1F;
-    else if ((lead & 0xF0) == 0xE0)
-      extra = 2, c = lead & 0x0F;
-    else if ((lead & 0xF8) == 0xF0)
-      extra = 3, c = lead & 0x07;
-    else
-      return std::nullopt;
-    if (i + extra >= text.size()) return std::nullopt;  // a sequence cut short
-    for (int k = 1; k <= extra; ++k) {
-      const auto b = static_cast<uint8_t>(text[i + k]);
-      if ((b & 0xC0) != 0x80) return std::nullopt;
-      c = (c << 6) | (b & 0x3F);
-    }
-    // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
-    static constexpr std::array<char32_t, 4> kMin = {0, 0x80, 0x800, 0x10000};
-    if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    char32_t c = 0;
+    const size_t len = DecodeOne(text, i, c);
+    if (len == 0) return std::nullopt;
     out += c;
-    i += 1 + extra;
+    i += len;
   }
   return out;
 }
@@ -117,6 +141,32 @@ std::optional<std::string> Utf8ToCp437(std::string_view text) {
     if (!b) return std::nullopt;
     out += static_cast<char>(*b);
   }
+  return out;
+}
+
+std::string Utf8ToCp437Replacing(std::string_view text, char replacement, bool* exact) {
+  std::string out;
+  out.reserve(text.size());
+  bool all = true;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    if (b >= 0x20 && b < 0x7F) {  // most names are plain ASCII
+      out += text[i++];
+      continue;
+    }
+    char32_t c = 0;
+    const size_t len = DecodeOne(text, i, c);
+    i += len == 0 ? 1 : len;
+    const bool control = (c >= 0x01 && c < 0x20) || c == 0x7F;
+    const auto byte = len == 0 || control ? std::nullopt : UnicodeToCp437(c);
+    if (byte) {
+      out += static_cast<char>(*byte);
+    } else {
+      out += replacement;
+      all = false;
+    }
+  }
+  if (exact) *exact = all;
   return out;
 }
 

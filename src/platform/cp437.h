@@ -13,7 +13,8 @@ namespace platform {
 // fonts draw for them (smileys, arrows, the house); 00h gives U+0000.
 char32_t Cp437ToUnicode(uint8_t c);
 // The CP437 byte of a Unicode character, if the code page has it. Both the control code
-// points and the glyph forms of 01h-1Fh map to those bytes.
+// points and the glyph forms of 01h-1Fh map to those bytes; a few look-alikes (Greek beta,
+// Greek mu, the ohm sign) map to the code page's own letters.
 std::optional<uint8_t> UnicodeToCp437(char32_t c);
 
 // CP437 bytes as UTF-8 text.
@@ -23,5 +24,11 @@ std::optional<std::u32string> DecodeUtf8(std::string_view text);
 // UTF-8 text as CP437 bytes; nullopt when it is not valid UTF-8 or holds a character the code
 // page lacks.
 std::optional<std::string> Utf8ToCp437(std::string_view text);
+// UTF-8 text from outside (host file names, configuration values) as CP437 text that is never
+// refused: each character the code page lacks, each control character (U+0001-U+001F, U+007F:
+// they would show as glyphs) and each byte that is not part of valid UTF-8 becomes
+// `replacement`. U+0000 stays a NUL byte. `exact` (when given) tells whether nothing was
+// replaced.
+std::string Utf8ToCp437Replacing(std::string_view text, char replacement, bool* exact = nullptr);
 
 }  // namespace platform

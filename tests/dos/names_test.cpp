@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace dos {
@@ -25,6 +26,17 @@ TEST(Cp437, CharactersWithoutAFormAreReplacedAndReported) {
   EXPECT_EQ(Utf8ToCp437("\xff\xfeok", '?', &exact), "??ok");  // not UTF-8 at all
   EXPECT_FALSE(exact);
   EXPECT_EQ(Utf8ToCp437("tab\there"), "tab_here");  // control characters are no DOS text
+}
+
+TEST(Cp437, LookAlikesBecomeTheCodePagesLettersInEveryConversion) {
+  // Greek beta, Greek mu and the ohm sign, typed for sharp s, micro and omega.
+  const std::string lookAlikes = "\xCE\xB2\xCE\xBC\xE2\x84\xA6";
+  bool exact = false;
+  EXPECT_EQ(Utf8ToCp437(lookAlikes, '_', &exact), "\xE1\xE6\xEA");
+  EXPECT_TRUE(exact);
+  EXPECT_EQ(platform::Utf8ToCp437(lookAlikes), std::optional<std::string>("\xE1\xE6\xEA"));
+  // Typed text keeps its control characters; host text has no use for them.
+  EXPECT_EQ(platform::Utf8ToCp437("a\tb"), std::optional<std::string>("a\tb"));
 }
 
 TEST(Cp437, UpperCaseKnowsTheAccentedCapitals) {
