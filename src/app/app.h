@@ -55,7 +55,9 @@ class App {
   // TSMP.FHW in the home directory, open from start-up to the end of the run.
   RecordFile stateFile;
 
-  filelist::ListContext ListContext() { return {ui, dos, list, settings.homeDrive}; }
+  filelist::ListContext ListContext() {
+    return {ui, dos, list, settings.homeDrive, settings.safetySwitch};
+  }
   // The fields of the headless state JSON that the program keeps (the machine adds the
   // screen mode and what happened since the previous dump).
   nlohmann::json State();

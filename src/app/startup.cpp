@@ -3,9 +3,12 @@
 #include <ctime>
 #include <iostream>
 
+#include "app/main_loop.h"
+#include "app/main_screen.h"
 #include "filelist/drive_panel.h"
 #include "filelist/list_view.h"
 #include "ui/graphics.h"
+#include "ui/mouse.h"
 #include "ui/sound.h"
 #include "ui/widgets.h"
 
@@ -81,14 +84,18 @@ void SetViewState(App& app) {
   app.list.flags.copyMode = 0;
 }
 
-// Until the main loop's command tables are wired in, the program only waits: Esc leaves, every
-// other key and click is ignored.
-void WaitForEsc(App& app) {
-  for (;;) {
-    app.machine.WaitInput(-1);
-    while (app.machine.keyboard.Available())
-      if (app.machine.keyboard.Read() == "\x1b") return;
-  }
+// The layout, the directory panel and the first page of the list, drawn again on the page
+// being built.
+void RedrawAfterFirstRead(App& app) {
+  DrawMainScreen(app.ui);
+  filelist::DrawDirectoryPanel(app.ui, app.list.table.location);
+  filelist::FillListArea(app.ui);
+  filelist::ListPosition& pos = app.list.pos;
+  pos.nextToDraw = 1;
+  filelist::DrawPageForward(app.ui, app.list.table, pos);
+  pos.cursor = 1;
+  pos.hiliteX = 18;
+  pos.hiliteY = 69;
 }
 
 void EndInHomeDirectory(App& app) {
@@ -175,36 +182,62 @@ void ReadToolSettings(App& app) {
   file.Close();
 }
 
-void Startup(App& app, const StartupOptions& options) {
+std::optional<filelist::RunTimeError> StartupUnseen(App& app, const StartupOptions& options) {
+  // A data file that cannot be used is a run-time error like any other; the start-up still
+  // goes on to a complete screen first, so that the recovery has a main screen to restore.
+  std::optional<filelist::RunTimeError> failure;
+  auto guarded = [&failure](auto&& step) {
+    try {
+      step();
+      return true;
+    } catch (const filelist::RunTimeError& e) {
+      if (!failure) failure = e;
+      return false;
+    }
+  };
+
   GoToStartLocation(app, options.hostCwd);
-  app.machine.mouse.Reset();
+  ui::MouseInit(app.ui);
 
   ui::SetScreenMode(app.ui, 0, 0);
   ui::SelectFont8x8(app.ui);
-  MonthCheck(app, options.currentMonth ? options.currentMonth() : SystemMonth());
+  guarded([&] { MonthCheck(app, options.currentMonth ? options.currentMonth() : SystemMonth()); });
   ShowStartupNotice(app);
   ui::SetDrawPage(app.ui, 1);  // everything up to the reveal is drawn unseen
 
   Calibrate(app);
-  OpenStateRecord(app);
+  guarded([&] { OpenStateRecord(app); });
   app.ui.soundDevice = ui::SoundDeviceForTail(options.commandTail);
-  ReadToolSettings(app);
+  guarded([&] { ReadToolSettings(app); });
 
   SetViewState(app);
-  // The main screen's layout is drawn here on page 1 once it exists.
+  DrawMainScreen(app.ui);
   filelist::DrawDirectoryPanel(app.ui, filelist::CurrentLocation(app.dos));
   app.list.table.fileSpec = "*.*";
-  filelist::ReadDirectory(app.ListContext());
+  const size_t messages = app.machine.journal.messages.size();
+  const bool listed = guarded([&] { filelist::ReadDirectory(app.ListContext()); });
+  // A message box of the first read ("None Found!") keeps its background on page 1, where
+  // the screen is being built: the layout is drawn again over it.
+  if (app.machine.journal.messages.size() != messages) RedrawAfterFirstRead(app);
   filelist::DrawDrivePanelFrame(app.ui);
-  filelist::DrawStatusFields(app.ui, app.dos, app.list.table);
+  if (listed) filelist::DrawStatusFields(app.ui, app.dos, app.list.table);
   filelist::DrawScrollBar(app.ui, app.list.pos);
+  return failure;
+}
 
-  // Revealing the finished screen (page 1 copied onto page 0, page 0 drawn on from then on)
-  // comes with the main screen's layout; until then the start-up notice stays on view.
+void RevealMainScreen(App& app) {
+  ui::CopyPage(app.ui, 1, 0);
+  ui::SetDrawPage(app.ui, 0);
   filelist::Hilite(app.ui, app.list.table, app.list.pos);
-  app.machine.mouse.Show();
+  ui::MouseShow(app.ui);
   app.list.pos.pointerX = 250;
   app.list.pos.pointerY = 150;
+}
+
+void Startup(App& app, const StartupOptions& options) {
+  const std::optional<filelist::RunTimeError> failure = StartupUnseen(app, options);
+  RevealMainScreen(app);
+  if (failure) throw *failure;
 }
 
 bool RecoverFromError(App& app) {
@@ -265,7 +298,7 @@ int Run(App& app, const StartupOptions& options) {
         started = true;
         Startup(app, options);
       }
-      WaitForEsc(app);
+      MainLoop(app);
       NormalExit(app);
       return 0;
     } catch (const platform::QuitRequested&) {

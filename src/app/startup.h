@@ -53,8 +53,16 @@ void ReadToolSettings(App& app);
 // Returns the exit status.
 int Run(App& app, const StartupOptions& options);
 
-// Start-up after the home search; throws filelist::RunTimeError like any command.
+// Start-up after the home search: the main screen built unseen on page 1 over the start-up
+// notice, then revealed. Throws filelist::RunTimeError like any command, once the screen is
+// complete.
 void Startup(App& app, const StartupOptions& options);
+// Its two halves. The first draws everything but the cursor on page 1 while page 0 shows the
+// notice; a run-time error of a data file or of the first read is put off and returned, so
+// that the start-up always ends with a whole screen. The second copies page 1 onto page 0,
+// draws on page 0 from then on and hilites the cursor.
+std::optional<filelist::RunTimeError> StartupUnseen(App& app, const StartupOptions& options);
+void RevealMainScreen(App& app);
 
 // The recovery of a run-time error: page 0 restored, an empty table, the error counted.
 // The deletion of a directory's contents catches its own errors where it runs (there an error

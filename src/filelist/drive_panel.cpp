@@ -1,9 +1,10 @@
 #include "filelist/drive_panel.h"
 
-#include <cstdio>
-
+#include "filelist/drive_list.h"
 #include "filelist/list_view.h"
 #include "ui/graphics.h"
+#include "ui/mouse.h"
+#include "ui/sound.h"
 #include "ui/styled_text.h"
 #include "ui/widgets.h"
 
@@ -40,10 +41,24 @@ void Field(ui::Ui& ui, int k, const std::string& value) {
   ui::DrawText(ui, value, kFieldX, FieldY(k), 3, 0);
 }
 
-std::string IntegerText(double value) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.0f", value < 0 ? 0.0 : value);
-  return buf;
+// The re-listing after a drive change: as Relist, but the pointer stays where it is.
+void RelistHere(ListContext ctx) {
+  FileList& list = ctx.list;
+  list.pos.cursor = 1;
+  list.pos.nextToDraw = 1;
+  list.table.n = 0;
+  list.table.findResults = 0;
+  MoveThumb(ctx.ui, list.pos, kThumbTopValue);
+  list.pos.hiliteX = 18;
+  list.pos.hiliteY = 69;
+  FillListArea(ctx.ui);
+  list.table.reRead = 1;
+  ReadDirectory(ctx);
+  Hilite(ctx.ui, list.table, list.pos);
+}
+
+bool IsFloppy(const std::string& drive) {
+  return drive == "A:" || drive == "B:";
 }
 
 }  // namespace
@@ -101,6 +116,36 @@ void DrawStatusFields(ui::Ui& ui, dos::Dos& dos, FileTable& table) {
   int length = 0;
   const int err = dos.GetVolumeLabel(drive, label, length);
   Field(ui, 6, err == dos::kOk && length > 0 ? label.substr(0, length) : "None");
+}
+
+void ChangeDrive(ListContext ctx) {
+  ui::Ui& ui = ctx.ui;
+  const ListPosition& pos = ctx.list.pos;
+  ui::PlaySound(ui, ui::kClickSound);
+  ui::PressAnimation(ui, 488, 7, 628, 22);
+  ui::CopyPage(ui, 0, 1);
+  ui::PlaySound(ui, ui::kClickSound);
+  const std::optional<std::string> drive = PickDrive(ui, ctx.dos);
+  ui::CopyPage(ui, 1, 0);
+  if (!drive) {
+    ui::MouseMoveTo(ui, pos.pointerX, pos.pointerY);
+    return;
+  }
+  if (IsFloppy(*drive)) {
+    if (const int status = ctx.dos.DriveStatus(*drive); status != 0) {
+      const std::string message = FloppyProbeMessage(status);
+      if (!message.empty()) ui::ShowPrompt(ui, message);
+      ui.machine.Pause(3000);
+      ui::CopyPage(ui, 1, 0);
+      ui::MouseMoveTo(ui, pos.pointerX, pos.pointerY);
+      return;
+    }
+  }
+  ctx.dos.SetDrive(*drive);
+  std::string dir;
+  ctx.dos.GetCurrentDir(dir);
+  if (dir == "THIDE") ctx.dos.ChangeDir("\\");
+  RelistHere(ctx);
 }
 
 }  // namespace filelist

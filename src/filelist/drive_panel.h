@@ -24,4 +24,9 @@ void DrawDrivePanelFrame(ui::Ui& ui);
 // The values of the drive panel for the current listing; also sets table.dirTotalText.
 void DrawStatusFields(ui::Ui& ui, dos::Dos& dos, FileTable& table);
 
+// Change Drive: the drive list, a probe of a floppy drive (a drive without a readable disk is
+// reported for three seconds and nothing changes), then the chosen drive's current directory
+// listed from its first entry (its root instead of the hidden directory C:\THIDE).
+void ChangeDrive(ListContext ctx);
+
 }  // namespace filelist

@@ -61,7 +61,9 @@ bool StartSearch(ListContext ctx) {
   FileTable& table = ctx.list.table;
   for (;;) {
     BeginRead(ctx);
-    if (ctx.dos.FindFirst(table.fileSpec, kListAttrMask) == dos::kOk) return true;
+    if (IsPlainFileSpec(table.fileSpec) &&
+        ctx.dos.FindFirst(table.fileSpec, kListAttrMask) == dos::kOk)
+      return true;
     ui::ShowMessage(ctx.ui, "None Found!");
     bool moved = false;
     if (IsFloppy(table.location.drive)) {
@@ -133,6 +135,10 @@ void Relist(ListContext ctx) {
   ctx.ui.machine.mouse.MoveTo(list.pos.pointerX, list.pos.pointerY);
   ReadDirectory(ctx);
   Hilite(ctx.ui, list.table, list.pos);
+}
+
+bool IsPlainFileSpec(std::string_view spec) {
+  return spec.find_first_of(":\\/") == std::string_view::npos;
 }
 
 void SortEntries(std::vector<FileEntry>& names, int first, int last) {

@@ -103,17 +103,34 @@ struct ListContext {
   dos::Dos& dos;
   FileList& list;
   char homeDrive;  // where an empty floppy sends the listing
+  // Off: no "Top of Files" and "End of Files" at the ends of the list, no confirmations.
+  bool safetySwitch = true;
 };
 
 // Fills the table from the current drive and directory with the file spec, sorts it and draws
 // the first page and the status fields. A file spec that matches nothing shows "None Found!" and
-// falls back to "*.*" (after moving to the home drive when a floppy was current); a directory
-// where even "*.*" finds nothing (an empty root) is listed as an empty table. Throws
+// falls back to "*.*" (after moving to the home drive when a floppy was current), as does a
+// spec with a drive or directory part; a directory where even "*.*" finds nothing (an empty
+// root) is listed as an empty table. Throws
 // RunTimeError when the directory cannot be read.
 void ReadDirectory(ListContext ctx);
 
 // Resets the list position and reads again.
 void Relist(ListContext ctx);
+
+// File Spec (only while no file is tagged): the current spec edited in a small dialog; Enter
+// and Esc both apply the text ("*", "*." and "." mean "*.*"); an empty field keeps the old
+// spec and listing.
+void FileSpecCommand(ListContext ctx);
+// Refresh: after the question (skipped while the safety switch is off) the directory is read
+// again. undeletePending says whether the undelete memory holds a hidden copy, whose list
+// index the new listing makes out of date.
+void RefreshCommand(ListContext ctx, bool undeletePending);
+
+// Whether a file spec names only entries of the listed directory: a drive or directory part
+// would list another directory's files under this one's path, and the commands would then act
+// on the wrong files.
+bool IsPlainFileSpec(std::string_view spec);
 
 // Sorts names[first..last] in place: upper-cased, marks included, plain byte order, in the
 // order of the program's iterative quicksort.

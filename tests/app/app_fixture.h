@@ -61,7 +61,12 @@ class AppFixture {
     ASSERT_TRUE(FindHome(app()));
     Startup(app(), options);
   }
-  // The whole run: start-up, then the wait for Esc (or the end of the script).
+  // The first half of the start-up: the screen built on page 1 behind the notice.
+  void BuildUnseen() {
+    ASSERT_TRUE(FindHome(app()));
+    ASSERT_FALSE(StartupUnseen(app(), options).has_value());
+  }
+  // The whole run: start-up, then the main loop until the user leaves (or the script ends).
   int RunApp() { return Run(app(), options); }
   std::string Location() { return filelist::CurrentLocation(dos()).fullPath; }
 

@@ -164,7 +164,7 @@ TEST(MonthCheck, RemindsOnceWhenTheMonthChanged) {
   f.Write(f.HomeFile("Delcheck.fhw"), "12");
   f.month = 1;
   f.options.commandTail = "A";  // the reminder chimes on the speaker all the same
-  f.StartUp();
+  f.BuildUnseen();
   const platform::Journal& j = f.machine().journal;
   EXPECT_EQ(j.messages, Names{"Time to ERASE the Hidden Directory Files!"});
   EXPECT_EQ(j.sounds, std::vector<int>{3});
@@ -196,21 +196,27 @@ TEST(MonthCheck, MissingRecordTakesTheCurrentMonthSilently) {
 
 // ---- The screen and the values of the run ----
 
-TEST(Startup, LeavesTheNoticeOnViewAndTheListingReady) {
+TEST(Startup, BuildsTheScreenBehindTheNoticeThenRevealsIt) {
   AppFixture f;
   f.tree.File("C/TESSARON/NOTES.TXT", "abc");
-  f.StartUp();
+  f.BuildUnseen();
   App& app = f.app();
   const platform::Display& d = f.machine().display;
+  auto px = [&d](int page, int x, int y) { return d.Page(page)[y * 640 + x]; };
   EXPECT_EQ(d.Mode(), platform::kMode10);
   EXPECT_EQ(d.VisiblePage(), 0);
-  EXPECT_EQ(d.Page(0)[180 * 640 + 220], 7);  // inside the notice's window
+  EXPECT_EQ(ui::DrawPageIndex(app.ui), 1);
+  // Page 0 shows only the notice; page 1 holds the main screen.
+  EXPECT_EQ(px(0, 220, 180), 7);  // inside the notice's window
+  EXPECT_EQ(px(0, 4, 45), 0);
+  EXPECT_EQ(px(1, 4, 45), 7);  // the top bar
+  EXPECT_EQ(px(1, 220, 180), 7);
+  EXPECT_EQ(px(1, 620, 330), 0);  // the path field
+
   EXPECT_EQ(app.list.table.fileSpec, "*.*");
   EXPECT_EQ(app.list.table.reRead, 0);
   EXPECT_EQ(app.list.pos.cursor, 1);
   EXPECT_EQ(app.list.pos.thumbY, 206);
-  EXPECT_EQ(app.list.pos.pointerX, 250);
-  EXPECT_EQ(app.list.pos.pointerY, 150);
   EXPECT_TRUE(app.settings.safetySwitch);
   EXPECT_EQ(app.settings.pressDelay, 1950);
   EXPECT_EQ(app.ui.pressDelayMs, 40);
@@ -220,6 +226,34 @@ TEST(Startup, LeavesTheNoticeOnViewAndTheListingReady) {
                                    app.list.table.names.begin() + 1 + app.list.table.n);
   EXPECT_EQ(entries, (Names{"..", "...", "DELCHECK.FHW", "NOTES.TXT", "TSFILE.EXE", "TSMP.FHW",
                             "VIEWEDIT.FHW"}));
+
+  RevealMainScreen(app);
+  EXPECT_EQ(ui::DrawPageIndex(app.ui), 0);
+  EXPECT_EQ(px(0, 4, 45), 7);
+  // The cursor's frame on the first entry: white above and right, its shadow left and below.
+  EXPECT_EQ(px(0, 100, 68), 15);
+  EXPECT_EQ(px(0, 165, 75), 15);
+  EXPECT_EQ(px(0, 16, 75), 8);
+  EXPECT_EQ(px(0, 100, 82), 8);
+  EXPECT_EQ(px(1, 100, 68), 7);
+  EXPECT_EQ(app.list.pos.pointerX, 250);
+  EXPECT_EQ(app.list.pos.pointerY, 150);
+  EXPECT_TRUE(f.machine().mouse.PointerVisible());
+}
+
+TEST(Startup, AnEmptyStartDirectoryStillGivesTheWholeScreen) {
+  AppFixture f;
+  f.options.hostCwd = f.Host('E', "");
+  f.StartUp();
+  App& app = f.app();
+  EXPECT_EQ(app.list.table.location.fullPath, "E:\\");
+  EXPECT_EQ(app.list.table.n, 0);
+  EXPECT_EQ(f.machine().journal.messages, Names{"None Found!"});
+  // The message box of the read left nothing behind on the revealed screen.
+  const uint8_t* page = f.machine().display.Page(0);
+  EXPECT_EQ(page[45 * 640 + 4], 7);
+  EXPECT_EQ(page[175 * 640 + 250], 7);  // where the message box stood: the empty list
+  EXPECT_EQ(page[326 * 640 + 600], 0);
 }
 
 TEST(Startup, CommandTailChoosesTheSoundDevice) {

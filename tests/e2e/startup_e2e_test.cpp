@@ -1,4 +1,4 @@
-// The start-up of the real program on temporary drives: the notice on screen, the listing in
+// The start-up of the real program on temporary drives: the revealed screen, the listing in
 // the state JSON, the state files in the home directory, and the runs that stop early.
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-TEST(StartupE2E, ShowsTheStartupNoticeAndReportsTheGraphicsMode) {
+TEST(StartupE2E, RevealsTheMainScreenAndReportsTheGraphicsMode) {
   Harness h;
   h.File("C/TESSARON/Delcheck.fhw", "");  // the month is taken silently
   const RunResult r = h.Run("screenshot shot.png\nstate s.json\n");
@@ -20,24 +20,12 @@ TEST(StartupE2E, ShowsTheStartupNoticeAndReportsTheGraphicsMode) {
   const Image shot = h.Screenshot("shot.png");
   ASSERT_EQ(shot.width, 640);
   ASSERT_EQ(shot.height, 350);
-  // The window's light grey inside, black all around it.
+  // The start-up notice is gone: the main screen stands where it was drawn, its list area
+  // light grey and the path field black.
   EXPECT_EQ(shot.At(230, 180), Ega(7));
-  EXPECT_EQ(shot.At(380, 190), Ega(7));
-  for (auto [x, y] : {std::pair{10, 10}, {195, 179}, {405, 179}, {300, 150}, {300, 206}})
-    EXPECT_EQ(shot.At(x, y), Ega(0)) << x << "," << y;
-  // "One Moment..." in light blue on light grey, 13 characters of the 8x16 font from
-  // (262, 172).
-  int text = 0;
-  for (int y = 172; y < 188; ++y) {
-    for (int x = 262; x < 262 + 13 * 8; ++x) {
-      const Rgb c = shot.At(x, y);
-      EXPECT_TRUE(c == Ega(9) || c == Ega(7)) << x << "," << y;
-      text += c == Ega(9);
-    }
-  }
-  EXPECT_GT(text, 100);
-  // The first glyph, "O", has its left stroke in its first column.
-  EXPECT_EQ(shot.At(262, 180), Ega(9));
+  EXPECT_EQ(shot.At(4, 45), Ega(7));
+  EXPECT_EQ(shot.At(600, 330), Ega(0));
+  for (int x = 262; x < 262 + 13 * 8; ++x) EXPECT_NE(shot.At(x, 180), Ega(9)) << x;
 
   const nlohmann::json state = h.State("s.json");
   EXPECT_EQ(state["screenMode"], 16);

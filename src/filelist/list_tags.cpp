@@ -1,0 +1,167 @@
+// Tag, UnTag, Tag + and Tag -, and the statistics line they keep while files are tagged.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "filelist/drive_panel.h"
+#include "filelist/list_view.h"
+#include "ui/graphics.h"
+#include "ui/sound.h"
+#include "ui/widgets.h"
+
+namespace filelist {
+namespace {
+
+constexpr int kFileAttrMask = 7;  // read-only, hidden and system files
+constexpr int kAreaColour = 7;
+constexpr char kTagGlyph[] = "\x04";
+constexpr char kGoneGlyph[] = "\xA8";
+
+bool StartsWith(const std::string& s, char mark) {
+  return !s.empty() && s[0] == mark;
+}
+
+// The size of an entry as it is now on disk (0 when it is gone): the last match of a search
+// for its name, or for its found path while the table holds Find File results.
+double EntrySize(ListContext ctx, int i) {
+  const FileTable& table = ctx.list.table;
+  std::string name = table.names[i];
+  if (StartsWith(name, kTagMark)) name.erase(0, 1);
+  const std::string pattern = table.findResults ? table.location.drive + table.foundPaths[i] : name;
+  dos::FileSearch search;
+  double size = 0;
+  int err = ctx.dos.FindFirstIn(search, pattern, kFileAttrMask);
+  while (err == dos::kOk) {
+    size = static_cast<double>(dos::Dos::EntryOf(search).size);
+    err = ctx.dos.FindNextIn(search);
+  }
+  return size;
+}
+
+// The glyph beside slot (column, row) as the tag commands draw it.
+void SlotGlyph(ui::Ui& ui, int column, int row, const char* glyph, int colour) {
+  ui::DrawText(ui, glyph, 33 + 150 * column, 72 + 14 * row, colour, kAreaColour);
+}
+
+void StatsWindow(ui::Ui& ui) {
+  ui::FrameWindow(ui, 1, 312, 636, 346, kAreaColour, kAreaColour, 0);
+}
+
+void StatsText(ui::Ui& ui, int count, const std::string& tagged, const std::string& untagged) {
+  ui::SelectFont8x14(ui);
+  ui::DrawText(ui, "No. Tagged = " + std::to_string(count), 20, 323, 9, kAreaColour);
+  ui::DrawText(ui, "Tagged Bytes = " + FormatThousands(tagged), 165, 323, 1, kAreaColour);
+  ui::DrawText(ui, "Untagged Bytes = " + untagged, 385, 323, 9, kAreaColour);
+}
+
+// Calls f(column, row, entry index) for every slot of the page shown that holds an entry.
+template <typename F>
+void ForEachSlot(const FileTable& table, const ListPosition& pos, F f) {
+  const int first = FirstOnPage(pos);
+  for (int k = 0; k < kEntriesPerPage && first + k <= table.n; ++k) f(k / 16, k % 16, first + k);
+}
+
+}  // namespace
+
+void DrawTagStats(ui::Ui& ui, const FileTable& table, const TagStats& tags) {
+  ui::SelectFont8x14(ui);
+  ui::FillRect(ui, 20, 320, 600, 335, kAreaColour);
+  const double untagged = std::strtod(table.dirTotalText.c_str(), nullptr) - tags.taggedBytes;
+  StatsText(ui, tags.tagCount, IntegerText(tags.taggedBytes),
+            FormatThousands(IntegerText(untagged)));
+  ui::SelectFont8x8(ui);
+}
+
+void ResetTagStats(FileTable& table, TagStats& tags) {
+  tags = TagStats{};
+  table.dirTotal = 0;
+}
+
+void Tag(ListContext ctx) {
+  FileList& list = ctx.list;
+  ui::PlaySound(ctx.ui, ui::kClickSound);
+  ui::PressAnimation(ctx.ui, 368, 7, 425, 22);
+  const int c = list.pos.cursor;
+  if (c < 1 || c > list.table.n) return;
+  std::string& entry = list.table.names[c];
+  if (StartsWith(entry, kGoneMark) || StartsWith(entry, kTagMark) || StartsWith(entry, kDirMark))
+    return;
+  if (list.tags.tagCount == 0) StatsWindow(ctx.ui);
+  ++list.tags.tagCount;
+  list.tags.taggedBytes += EntrySize(ctx, c);
+  DrawTagStats(ctx.ui, list.table, list.tags);
+  entry.insert(0, 1, kTagMark);
+  ui::SelectFont8x8(ctx.ui);
+  ui::DrawText(ctx.ui, kTagGlyph, list.pos.hiliteX + 15, list.pos.hiliteY + 3, 0, kAreaColour);
+}
+
+void Untag(ListContext ctx) {
+  FileList& list = ctx.list;
+  ui::PlaySound(ctx.ui, ui::kClickSound);
+  ui::PressAnimation(ctx.ui, 368, 27, 425, 42);
+  const int c = list.pos.cursor;
+  if (c < 1 || c > list.table.n) return;
+  std::string& entry = list.table.names[c];
+  if (!StartsWith(entry, kTagMark)) return;
+  entry.erase(0, 1);
+  ui::SelectFont8x8(ctx.ui);
+  ui::DrawText(ctx.ui, " ", list.pos.hiliteX + 15, list.pos.hiliteY + 3, kAreaColour, kAreaColour);
+  --list.tags.tagCount;
+  list.tags.taggedBytes -= EntrySize(ctx, c);
+  DrawTagStats(ctx.ui, list.table, list.tags);
+  if (list.tags.tagCount <= 0) {
+    DrawDirectoryPanel(ctx.ui, list.table.location);
+    ResetTagStats(list.table, list.tags);
+  }
+}
+
+void TagAll(ListContext ctx) {
+  FileList& list = ctx.list;
+  FileTable& table = list.table;
+  ui::PlaySound(ctx.ui, ui::kClickSound);
+  ui::PressAnimation(ctx.ui, 488, 27, 555, 42);
+  ui::SelectFont8x8(ctx.ui);
+  ForEachSlot(table, list.pos, [&](int column, int row, int i) {
+    if (!StartsWith(table.names[i], kDirMark) && !StartsWith(table.names[i], kGoneMark))
+      SlotGlyph(ctx.ui, column, row, kTagGlyph, 0);
+  });
+  for (int i = 1; i <= table.n; ++i) {
+    std::string& entry = table.names[i];
+    if (StartsWith(entry, kDirMark) || StartsWith(entry, kTagMark) || StartsWith(entry, kGoneMark))
+      continue;
+    entry.insert(0, 1, kTagMark);
+    ++list.tags.tagCount;
+  }
+  if (list.tags.tagCount == 0) return;
+  StatsWindow(ctx.ui);
+  StatsText(ctx.ui, list.tags.tagCount, table.dirTotalText, "0");
+  list.tags.taggedBytes = std::strtod(table.dirTotalText.c_str(), nullptr);
+  list.tags.untaggedBytes = 0;
+  ui::SelectFont8x8(ctx.ui);
+}
+
+void UntagAll(ListContext ctx) {
+  FileList& list = ctx.list;
+  FileTable& table = list.table;
+  ui::PlaySound(ctx.ui, ui::kClickSound);
+  ui::PressAnimation(ctx.ui, 558, 27, 628, 42);
+  if (list.tags.tagCount > 0) {
+    ui::SelectFont8x8(ctx.ui);
+    ForEachSlot(table, list.pos, [&](int column, int row, int i) {
+      if (!StartsWith(table.names[i], kGoneMark)) SlotGlyph(ctx.ui, column, row, " ", kAreaColour);
+    });
+    for (int i = 1; i <= table.n; ++i)
+      if (StartsWith(table.names[i], kTagMark)) table.names[i].erase(0, 1);
+    ResetTagStats(table, list.tags);
+  }
+  DrawDirectoryPanel(ctx.ui, table.location);
+}
+
+void MarkDeletedOnPage(ui::Ui& ui, const FileTable& table, const ListPosition& pos) {
+  ui::SelectFont8x8(ui);
+  ForEachSlot(table, pos, [&](int column, int row, int i) {
+    if (StartsWith(table.names[i], kGoneMark)) SlotGlyph(ui, column, row, kGoneGlyph, 0);
+  });
+}
+
+}  // namespace filelist
