@@ -1,0 +1,462 @@
+// The main screen of the real program on temporary drives: its pixels, the cursor, paging,
+// the track and clicks, tags and their statistics, File Spec, Refresh, Change Drive, help and
+// leaving the program.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "e2e/harness.h"
+#include "platform/fonts.h"
+
+namespace e2e {
+namespace {
+
+using Names = std::vector<std::string>;
+using nlohmann::json;
+
+// Files F001.TXT ... of `size` bytes in the root of D:, where the run starts.
+void ListOf(Harness& h, int n, size_t size = 1) {
+  for (int i = 1; i <= n; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "D/F%03d.TXT", i);
+    h.File(name, std::string(size, 'x'));
+  }
+  h.Drive('D');
+  h.cwd = h.Path("D");
+}
+
+// Runs a script in which "@" stands for the harness's root folder (outside every drive, so
+// that no screenshot or state file shows up in a listing).
+RunResult RunOk(Harness& h, std::string script) {
+  for (size_t at = script.find('@'); at != std::string::npos; at = script.find('@', at))
+    script.replace(at, 1, h.root() + "/");
+  RunResult r = h.Run(script);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r;
+}
+
+// The text drawn in `ink` with the 8x14 font from (x, y), read back cell by cell ('?' for a
+// cell that matches no printable character).
+std::string ReadText(const Image& shot, int x, int y, int cells, int ink) {
+  std::string text;
+  for (int k = 0; k < cells; ++k) {
+    char found = '?';
+    for (int ch = 32; ch < 127 && found == '?'; ++ch) {
+      const uint8_t* rows = platform::Glyph(platform::Font::k8x14, static_cast<uint8_t>(ch));
+      bool same = true;
+      for (int r = 0; r < 14 && same; ++r)
+        for (int b = 0; b < 8 && same; ++b)
+          same = ((rows[r] & (0x80 >> b)) != 0) == (shot.At(x + 8 * k + b, y + r) == Ega(ink));
+      if (same) found = static_cast<char>(ch);
+    }
+    text += found;
+  }
+  return text;
+}
+
+int CountColour(const Image& shot, int x1, int y1, int x2, int y2, int colour) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) n += shot.At(x, y) == Ega(colour);
+  return n;
+}
+
+// ---- The screen ----
+
+TEST(MainScreenE2E, PanelsButtonsLabelsHiliteAndThumbAtTheirPixels) {
+  Harness h;
+  ListOf(h, 5);
+  h.Dir("D/GAMES");
+  RunOk(h, "screenshot @shot.png\n");
+  const Image shot = h.Screenshot("shot.png");
+  const struct {
+    const char* what;
+    int x, y, colour;
+  } pixels[] = {
+      {"top bar", 4, 45, 7},
+      {"top bar's upper bevel", 300, 2, 15},
+      {"list window's outer edge", 240, 310, 8},
+      {"list area", 240, 250, 7},
+      {"Copy button's black outline", 7, 15, 0},
+      {"Copy button's left bevel", 8, 15, 8},
+      {"Copy button's top bevel", 40, 7, 15},
+      {"Copy button's right bevel", 64, 15, 15},
+      {"Copy button's face", 60, 15, 7},
+      {"outlines between Copy and ReName", 66, 15, 0},
+      {"Esc button's red face", 624, 296, 4},
+      {"safety light, top line", 501, 81, 10},
+      {"safety light, lower lines", 501, 83, 2},
+      {"drive value field", 600, 84, 0},
+      {"path field", 620, 330, 0},
+      // The cursor on the first entry: white above and right, the shadow left and below.
+      {"hilite top", 100, 68, 15},
+      {"hilite right", 165, 75, 15},
+      {"hilite shadow left", 16, 75, 8},
+      {"hilite shadow below", 100, 82, 8},
+      // The thumb at the top of the track: a flat panel from (490, 206).
+      {"thumb face", 496, 210, 7},
+      {"thumb upper edge", 496, 206, 15},
+      {"thumb outline", 496, 205, 8},
+      {"folder icon of GAMES", 25, 76, 3},
+  };
+  for (const auto& p : pixels) EXPECT_EQ(shot.At(p.x, p.y), Ega(p.colour)) << p.what;
+  // The "Copy" label: white glyphs from (21, 11) with their black shadow.
+  EXPECT_GT(CountColour(shot, 20, 11, 52, 19, 15), 20);
+  EXPECT_GT(CountColour(shot, 20, 11, 52, 19, 0), 10);
+  // The track below the thumb is its dotted pattern, not the thumb's grey.
+  EXPECT_EQ(CountColour(shot, 489, 230, 504, 280, 7), 0);
+  // Names in dark grey, the one under the cursor in white.
+  EXPECT_EQ(ReadText(shot, 42, 69, 5, 15), "GAMES");
+  EXPECT_EQ(ReadText(shot, 43, 83, 8, 8), "F001.TXT");
+  // Drive panel values in cyan on black.
+  EXPECT_EQ(shot.At(569 + 1, 80 + 2), Ega(3));  // the "D"
+}
+
+// ---- Cursor, pages and the track ----
+
+TEST(MainScreenE2E, PageDownOverListsOfEverySize) {
+  const struct {
+    int n;
+    int cursorAfterOne;
+    Names messagesOfOne;  // the first PgDn
+    int cursorAfterTwo;
+    Names messagesOfTwo;
+  } cases[] = {
+      {3, 1, {}, 1, {}},
+      {10, 1, {}, 1, {}},
+      {48, 1, {"End of Files"}, 1, {"End of Files"}},
+      {49, 2, {}, 2, {"End of Files"}},
+      {50, 3, {}, 3, {"End of Files"}},
+      {60, 13, {}, 13, {"End of Files"}},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    ListOf(h, c.n);
+    RunOk(h, "key PgDn\nstate @a.json\nkey PgDn\nstate @b.json\n");
+    const json a = h.State("a.json"), b = h.State("b.json");
+    EXPECT_EQ(a["cursor"], c.cursorAfterOne) << c.n;
+    EXPECT_EQ(a["messages"], c.messagesOfOne) << c.n;
+    EXPECT_EQ(b["cursor"], c.cursorAfterTwo) << c.n;
+    EXPECT_EQ(b["messages"], c.messagesOfTwo) << c.n;
+    EXPECT_EQ(a["hiliteBox"], (std::vector<int>{18, 69})) << c.n;
+    // The key shows no button press: nothing sounds but the message's chime.
+    EXPECT_EQ(a["sounds"], json(c.messagesOfOne.empty() ? std::vector<int>{} : std::vector<int>{3}))
+        << c.n;
+  }
+}
+
+TEST(MainScreenE2E, CursorKeysAtTheEndsOfAShortList) {
+  Harness h;
+  ListOf(h, 10);
+  std::string script = "key Up\nstate @top.json\n";
+  for (int i = 0; i < 9; ++i) script += "key Down\n";
+  script += "state @last.json\nkey Down\nstate @end.json\nkey Right\nkey Left\nstate @back.json\n";
+  RunOk(h, script);
+  EXPECT_EQ(h.State("top.json")["messages"], Names{"Top of Files"});
+  const json last = h.State("last.json");
+  EXPECT_EQ(last["cursor"], 10);
+  EXPECT_EQ(last["hiliteBox"], (std::vector<int>{18, 195}));
+  EXPECT_EQ(last["messages"], Names{});
+  const json end = h.State("end.json");
+  EXPECT_EQ(end["messages"], Names{"End of Files"});
+  EXPECT_EQ(end["thumbY"], 500);
+  // Right needs an entry 16 further; Left from the first column does nothing.
+  EXPECT_EQ(h.State("back.json")["cursor"], 10);
+}
+
+TEST(MainScreenE2E, ScrollButtonsTrackZonesAndTheMiddleButton) {
+  Harness h;
+  ListOf(h, 60);
+  RunOk(
+      h,
+      "click 496 295\nstate @down.json\nclick 496 195\nstate @up.json\n"
+      "click 496 280\nscreenshot @bottom.png\nstate @bottom.json\nclick 496 210\nstate @top.json\n"
+      "click 496 240\nstate @middle.json\nclick 100 100 middle\nclick 100 100 middle\n"
+      "state @silent.json\n");
+  const json down = h.State("down.json");
+  EXPECT_EQ(down["cursor"], 13);
+  EXPECT_EQ(down["sounds"], std::vector<int>{1});  // the button's own press
+  EXPECT_EQ(h.State("up.json")["cursor"], 1);
+  const json bottom = h.State("bottom.json");
+  EXPECT_EQ(bottom["cursor"], 13);
+  EXPECT_EQ(bottom["nextToDraw"], 61);
+  EXPECT_EQ(bottom["thumbY"], 500);
+  // The thumb drawn at the bottom of the track.
+  const Image shot = h.Screenshot("bottom.png");
+  EXPECT_EQ(shot.At(496, 281), Ega(7));
+  EXPECT_EQ(shot.At(496, 277), Ega(15));
+  const json top = h.State("top.json");
+  EXPECT_EQ(top["cursor"], 1);
+  EXPECT_EQ(top["thumbY"], 1);
+  // The middle of 60 lies on the last page, which starts at 13.
+  EXPECT_EQ(h.State("middle.json")["cursor"], 13);
+  // The middle button pages silently, also past the end.
+  const json silent = h.State("silent.json");
+  EXPECT_EQ(silent["cursor"], 13);
+  EXPECT_EQ(silent["messages"], Names{});
+  EXPECT_EQ(silent["thumbY"], 500);
+}
+
+TEST(MainScreenE2E, ClicksOnEntriesAndBetweenButtons) {
+  Harness h;
+  ListOf(h, 20);
+  RunOk(h,
+        "click 200 100\nstate @entry.json\nclick 200 200\nstate @below.json\n"
+        "click 66 15\nclick 487 50\nclick 3 200\nclick 127 35\nstate @gaps.json\n");
+  const json entry = h.State("entry.json");
+  EXPECT_EQ(entry["cursor"], 19);
+  EXPECT_EQ(entry["hiliteBox"], (std::vector<int>{168, 97}));
+  EXPECT_EQ(h.State("below.json")["cursor"], 19);  // no entry there
+  const json gaps = h.State("gaps.json");
+  EXPECT_EQ(gaps["cursor"], 19);
+  EXPECT_EQ(gaps["sounds"], std::vector<int>{});
+  EXPECT_EQ(gaps["messages"], Names{});
+}
+
+// ---- Tags ----
+
+TEST(MainScreenE2E, TaggingShowsTheStatisticsWithThousands) {
+  Harness h;
+  h.File("D/BIG.DAT", std::string(1234567, 'b'));
+  h.File("D/SMALL.TXT", std::string(999, 's'));
+  h.Dir("D/SUB");
+  h.cwd = h.Path("D");
+  // Entries: .SUB, BIG.DAT, SMALL.TXT
+  RunOk(h,
+        "key t\nstate @dir.json\nkey Down\nkey t\nkey t\nscreenshot @one.png\nstate @one.json\n"
+        "key +\nscreenshot @all.png\nstate @all.json\nkey -\nscreenshot @none.png\n"
+        "state @none.json\n");
+  EXPECT_EQ(h.State("dir.json")["tagCount"], 0);
+  const json one = h.State("one.json");
+  EXPECT_EQ(one["tagCount"], 1);
+  EXPECT_EQ(one["taggedBytes"], 1234567);
+  EXPECT_EQ(one["entries"], (Names{".SUB", ",BIG.DAT", "SMALL.TXT"}));
+  const Image shot = h.Screenshot("one.png");
+  EXPECT_EQ(ReadText(shot, 20, 323, 14, 9), "No. Tagged = 1");
+  EXPECT_EQ(ReadText(shot, 165, 323, 24, 1), "Tagged Bytes = 1,234,567");
+  EXPECT_EQ(ReadText(shot, 385, 323, 20, 9), "Untagged Bytes = 999");
+  // The tag glyph beside the entry, in black.
+  EXPECT_GT(CountColour(shot, 33, 86, 40, 93, 0), 3);
+
+  const json all = h.State("all.json");
+  EXPECT_EQ(all["tagCount"], 2);
+  EXPECT_EQ(all["entries"], (Names{".SUB", ",BIG.DAT", ",SMALL.TXT"}));
+  const Image allShot = h.Screenshot("all.png");
+  EXPECT_EQ(ReadText(allShot, 165, 323, 24, 1), "Tagged Bytes = 1,235,566");
+  EXPECT_EQ(ReadText(allShot, 385, 323, 18, 9), "Untagged Bytes = 0");
+
+  const json none = h.State("none.json");
+  EXPECT_EQ(none["tagCount"], 0);
+  EXPECT_EQ(none["entries"], (Names{".SUB", "BIG.DAT", "SMALL.TXT"}));
+  // The directory panel is back with the path.
+  const Image noneShot = h.Screenshot("none.png");
+  EXPECT_EQ(noneShot.At(620, 330), Ega(0));
+  EXPECT_EQ(CountColour(noneShot, 20, 323, 600, 336, 9), 0);
+}
+
+// ---- File Spec and Refresh ----
+
+TEST(MainScreenE2E, FileSpecEdits) {
+  const struct {
+    const char* what;
+    const char* keys;  // after Alt+F
+    const char* spec;
+    Names entries;
+    Names messages;
+  } cases[] = {
+      {"Enter applies",
+       "key Alt+C\ntype *.txt\nkey Enter\n",
+       "*.txt",
+       {"A.TXT", "B.TXT"},
+       {"Updateing & Sorting"}},
+      {"Esc applies too",
+       "key Alt+C\ntype B*.*\nkey Esc\n",
+       "B*.*",
+       {"B.DOC", "B.TXT"},
+       {"Updateing & Sorting"}},
+      {"an empty field keeps the spec",
+       "key Alt+C\nkey Enter\n",
+       "*.*",
+       {".WORK", "A.TXT", "B.DOC", "B.TXT"},
+       {}},
+      {"a lone star is every file",
+       "key Alt+C\ntype *\nkey Enter\n",
+       "*.*",
+       {".WORK", "A.TXT", "B.DOC", "B.TXT"},
+       {"Updateing & Sorting"}},
+      {"no match falls back",
+       "key Alt+C\ntype *.BAK\nkey Enter\n",
+       "*.*",
+       {".WORK", "A.TXT", "B.DOC", "B.TXT"},
+       {"None Found!", "Updateing & Sorting"}},
+      // A spec that names another directory would list its files under this one's path.
+      {"a directory part is refused",
+       "key Alt+C\ntype WORK\\*.*\nkey Enter\n",
+       "*.*",
+       {".WORK", "A.TXT", "B.DOC", "B.TXT"},
+       {"None Found!", "Updateing & Sorting"}},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.File("D/A.TXT", "a");
+    h.File("D/B.TXT", "b");
+    h.File("D/B.DOC", "b");
+    h.File("D/WORK/INSIDE.TXT", "i");
+    h.cwd = h.Path("D");
+    RunOk(h, std::string("key Alt+F\n") + c.keys + "state @s.json\n");
+    const json s = h.State("s.json");
+    EXPECT_EQ(s["fileSpec"], c.spec) << c.what;
+    EXPECT_EQ(s["entries"], c.entries) << c.what;
+    EXPECT_EQ(s["messages"], c.messages) << c.what;
+    EXPECT_EQ(s["path"], "D:\\") << c.what;
+  }
+}
+
+TEST(MainScreenE2E, FileSpecDialogAndTheScreenAfterAnEmptyField) {
+  Harness h;
+  ListOf(h, 3);
+  RunOk(h,
+        "screenshot @before.png\nclick 170 330\nscreenshot @dialog.png\nkey Alt+C\nkey Enter\n"
+        "screenshot @after.png\n");
+  const Image dialog = h.Screenshot("dialog.png");
+  EXPECT_GT(CountColour(dialog, 226, 240, 250, 247, 4), 10);   // "*.*" in red
+  EXPECT_GT(CountColour(dialog, 212, 223, 340, 230, 15), 40);  // "Enter File Spec."
+  // Nothing was applied: the screen is as it was.
+  const Image before = h.Screenshot("before.png");
+  const Image after = h.Screenshot("after.png");
+  EXPECT_EQ(before.rgb, after.rgb);
+}
+
+TEST(MainScreenE2E, RefreshAsksWhileSafetyIsOnAndNotWhenOff) {
+  Harness h;
+  ListOf(h, 5);
+  // A tag shows whether the list was read again.
+  RunOk(h,
+        "key Down\nkey t\nkey Alt+R\nkey a\nstate @abort.json\n"
+        "key Alt+R\nkey c\nstate @continue.json\n"
+        "key Down\nkey t\nkey s\nkey c\nscreenshot @off.png\nclick 496 105\nstate @off.json\n");
+  const json abort = h.State("abort.json");
+  EXPECT_EQ(abort["tagCount"], 1);
+  EXPECT_EQ(abort["cursor"], 2);
+  const json cont = h.State("continue.json");
+  EXPECT_EQ(cont["tagCount"], 0);
+  EXPECT_EQ(cont["cursor"], 1);
+  EXPECT_EQ(cont["entries"][1], "F002.TXT");
+  EXPECT_EQ(cont["messages"], Names{"Updateing & Sorting"});
+  // Safety off: the light turns red and the R button re-reads at once.
+  const Image off = h.Screenshot("off.png");
+  EXPECT_EQ(off.At(501, 81), Ega(12));
+  EXPECT_EQ(off.At(501, 83), Ega(4));
+  const json o = h.State("off.json");
+  EXPECT_EQ(o["safetySwitch"], false);
+  EXPECT_EQ(o["tagCount"], 0);
+  EXPECT_EQ(o["messages"], Names{"Updateing & Sorting"});
+}
+
+// ---- Change Drive ----
+
+TEST(MainScreenE2E, ChangeDriveToAnUnmappedFloppyAndToD) {
+  Harness h;
+  h.File("D/NOTES.TXT", "n");
+  h.File("C/README.TXT", "r");
+  // Entries of the drive list: Esc, A, B, C, D.
+  RunOk(h,
+        "key F1\nkey Down\nkey Enter\nstate @floppy.json\n"
+        "key F1\nkey Down\nkey Down\nkey Down\nkey Down\nkey Enter\nstate @d.json\n"
+        "key F1\nkey Esc\nstate @esc.json\n"
+        "click 550 15\nclick 500 184\nstate @click.json\n");
+  const json floppy = h.State("floppy.json");
+  EXPECT_EQ(floppy["messages"], Names{"   No Disk or Door Open!"});
+  EXPECT_EQ(floppy["path"], "C:\\TESSARON");
+  const json d = h.State("d.json");
+  EXPECT_EQ(d["path"], "D:\\");
+  EXPECT_EQ(d["entries"], Names{"NOTES.TXT"});
+  EXPECT_EQ(d["cursor"], 1);
+  EXPECT_EQ(h.State("esc.json")["path"], "D:\\");
+  // By mouse: the button, then the row of C (the fourth entry, bar 180 to 190).
+  EXPECT_EQ(h.State("click.json")["path"], "C:\\TESSARON");  // C: is still where it was
+}
+
+TEST(MainScreenE2E, ChangeDriveListsTheRootInsteadOfTheHiddenDirectory) {
+  Harness h;
+  h.File("C/THIDE/OLD.TXT", "o");
+  h.File("D/NOTES.TXT", "n");
+  h.cwd = h.Path("C/THIDE");
+  RunOk(h,
+        "state @start.json\nkey F1\nkey Down\nkey Down\nkey Down\nkey Down\nkey Enter\n"
+        "key F1\nkey Down\nkey Down\nkey Down\nkey Enter\nstate @back.json\n");
+  EXPECT_EQ(h.State("start.json")["path"], "C:\\THIDE");
+  EXPECT_EQ(h.State("back.json")["path"], "C:\\");
+}
+
+// ---- Help ----
+
+TEST(MainScreenE2E, HelpTopicDrawnAtItsLines) {
+  Harness h;
+  std::string help;
+  for (int i = 1; i <= 215; ++i)
+    help += (i == 27   ? "COPY LINE"
+             : i == 28 ? "SECOND"
+                       : "L" + std::to_string(i)) +
+            std::string("\r\n");
+  h.File("C/TESSARON/THelp.fhw", help);
+  RunOk(h,
+        "screenshot @before.png\nclick 493 62\nclick 20 10\nscreenshot @topic.png\n"
+        "state @topic.json\nkey x\nscreenshot @after.png\n");
+  const Image topic = h.Screenshot("topic.png");
+  // Lines 27 and 28 at y = 130 + 15k, in the 8x16 font, dark grey on light grey.
+  EXPECT_GT(CountColour(topic, 25, 145, 25 + 9 * 8, 160, 8), 40);
+  EXPECT_GT(CountColour(topic, 25, 160, 25 + 6 * 8, 175, 8), 20);
+  EXPECT_EQ(CountColour(topic, 25, 176, 460, 290, 8), 0);
+  EXPECT_EQ(CountColour(topic, 25, 62, 460, 144, 8), 0);
+  const json s = h.State("topic.json");
+  EXPECT_EQ(s["sounds"], (std::vector<int>{1, 3, 3, 1}));
+  // A key ends the topic and the screen is back as it was.
+  EXPECT_EQ(h.Screenshot("before.png").rgb, h.Screenshot("after.png").rgb);
+}
+
+TEST(MainScreenE2E, AMissingHelpTextIsARunTimeError) {
+  Harness h;
+  RunOk(h, "click 493 62\nclick 20 10\nstate @s.json\n");
+  const json s = h.State("s.json");
+  EXPECT_EQ(s["errorCount"], 1);
+  EXPECT_EQ(s["messages"], (Names{"Error! Restarting!", "Updateing & Sorting"}));
+}
+
+// ---- Leaving ----
+
+TEST(MainScreenE2E, EscAnsweredContinueEndsWithTheNormalExit) {
+  Harness h;
+  h.File("D/WORK/A.TXT", "a");
+  h.File("C/TESSARON/TSMP.FHW", "01D:\\WORK" + std::string(73, ' '));
+  h.File("C/TESSARON/T6.BAT", "@ECHO OFF\r\n");
+  const RunResult r = RunOk(h, "state @s.json\nkey Esc\nkey c\nstate @after.json\n");
+  EXPECT_EQ(h.State("s.json")["path"], "D:\\WORK");
+  // The program ended at the answer: the rest of the script was never read.
+  EXPECT_FALSE(h.Exists("after.json"));
+  EXPECT_FALSE(h.Exists("C/TESSARON/T6.BAT"));
+  EXPECT_EQ(h.Read("C/TESSARON/TSMP.FHW"), "01" + std::string(80, ' '));
+}
+
+TEST(MainScreenE2E, EscAnsweredAbortLeavesTheScreenAsItWas) {
+  Harness h;
+  ListOf(h, 30);
+  RunOk(h,
+        "key Down\nscreenshot @before.png\nkey Esc\nscreenshot @question.png\nkey a\n"
+        "screenshot @after.png\nclick 610 290\nkey a\nscreenshot @button.png\nstate @s.json\n");
+  const Image before = h.Screenshot("before.png");
+  EXPECT_EQ(before.rgb, h.Screenshot("after.png").rgb);
+  EXPECT_EQ(before.rgb, h.Screenshot("button.png").rgb);
+  const Image question = h.Screenshot("question.png");
+  EXPECT_EQ(question.At(180, 175), Ega(3));  // the cyan title bar
+  const json s = h.State("s.json");
+  EXPECT_EQ(s["cursor"], 2);
+  // The key clicks; the button buzzes as it is pressed. Each question chimes, clicks when
+  // drawn and clicks with its answer.
+  EXPECT_EQ(s["sounds"], (std::vector<int>{1, 1, 1, 2, 1, 1}));
+}
+
+}  // namespace
+}  // namespace e2e
