@@ -112,7 +112,8 @@ std::optional<std::string> PickDrive(ui::Ui& ui, dos::Dos& dos) {
         DrawEntries(ui, entries, highlighted = outcome.highlighted);
       chosen = outcome.chosen;
     }
-    if (chosen == 0) ui.machine.WaitInput(-1);
+    // Keys still in the buffer are taken before the next wait.
+    if (chosen == 0 && key.empty()) ui.machine.WaitInput(-1);
   }
   ui::MouseHide(ui);
   if (chosen == 1) return std::nullopt;

@@ -1,0 +1,149 @@
+#include "app/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "app_fixture.h"
+#include "filelist/file_table.h"
+#include "platform/keys.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using test::AppFixture;
+
+std::vector<uint8_t> Page0(AppFixture& f) {
+  const uint8_t* p = f.machine().display.Page(0);
+  return std::vector<uint8_t>(p, p + 640 * 350);
+}
+
+int Px(AppFixture& f, int x, int y) {
+  return f.machine().display.Page(0)[y * 640 + x];
+}
+
+TEST(Leaving, ContinueMakesTheNormalExitFromAnyDirectory) {
+  AppFixture f;
+  f.tree.File("D/WORK/A.TXT", "a");
+  f.options.hostCwd = f.Host('D', "WORK");
+  f.Write(f.HomeFile("T6.BAT"), "@ECHO OFF\r\n");
+  f.Key("\x1b");
+  f.Key("c");
+  f.Key("x");  // never read: the program ends at the answer
+  EXPECT_EQ(f.RunApp(), 0);
+  EXPECT_FALSE(f.headless->ScriptDone());
+  EXPECT_EQ(f.Location(), "C:\\TESSARON");
+  EXPECT_FALSE(fs::exists(f.HomeFile("T6.BAT")));
+  EXPECT_EQ(f.Read(f.HomeFile("TSMP.FHW")), "0" + std::string(81, ' '));
+  EXPECT_FALSE(f.app().stateFile.IsOpen());
+}
+
+TEST(Leaving, AbortPutsTheScreenBackAndTheLoopGoesOn) {
+  AppFixture f;
+  f.StartUp();
+  const std::vector<uint8_t> before = Page0(f);
+  f.Key("a");
+  EXPECT_FALSE(ConfirmLeave(f.app(), false));
+  EXPECT_EQ(Page0(f), before);
+  EXPECT_EQ(f.machine().journal.sounds.front(), 1);  // the key clicks
+}
+
+TEST(Leaving, TheEscButtonBuzzesWhileSafetyIsOnAndActsAsTheKeyWhenOff) {
+  for (bool safety : {true, false}) {
+    AppFixture f;
+    f.StartUp();
+    f.app().settings.safetySwitch = safety;
+    f.machine().journal.Clear();
+    f.Key("c");
+    EXPECT_TRUE(ConfirmLeave(f.app(), true)) << safety;  // asked whatever the switch says
+    EXPECT_EQ(f.machine().journal.sounds.front(), safety ? 2 : 1) << safety;
+  }
+}
+
+TEST(SafetySwitch, ToggledOnlyOnContinueWithItsLight) {
+  AppFixture f;
+  f.StartUp();
+  App& app = f.app();
+  f.Key("a");
+  SafetyToggle(app);
+  EXPECT_TRUE(app.settings.safetySwitch);
+  EXPECT_EQ(Px(f, 501, 81), 10);
+  f.Key("c");
+  SafetyToggle(app);
+  EXPECT_FALSE(app.settings.safetySwitch);
+  EXPECT_EQ(Px(f, 501, 81), 12);
+  EXPECT_EQ(Px(f, 501, 82), 4);
+  EXPECT_EQ(Px(f, 501, 83), 4);
+  // Turning it on again is asked too.
+  f.Key("c");
+  SafetyToggle(app);
+  EXPECT_TRUE(app.settings.safetySwitch);
+  EXPECT_EQ(Px(f, 501, 82), 2);
+  EXPECT_TRUE(f.headless->ScriptDone());
+}
+
+// The commands of the file operations, the outside programs and the settings are not in the
+// program yet: their keys and buttons must not do anything, not even show a press.
+TEST(Dispatch, CommandsStillToComeDoNothing) {
+  using enum Command;
+  AppFixture f;
+  f.StartUp();
+  App& app = f.app();
+  const std::vector<uint8_t> before = Page0(f);
+  const nlohmann::json state = app.State();
+  f.machine().journal.Clear();
+  for (Command c :
+       {kDirectories, kCopy,     kMove,     kDelete,     kUndelete,     kRename,    kLabel,
+        kInfo,        kTimeDate, kClock,    kFind,       kPrint,        kView,      kEdit,
+        kOpenEntry,   kArchiver, kCompress, kUncompress, kToolSettings, kDropToDos, kNone}) {
+    for (bool byClick : {false, true}) {
+      EXPECT_EQ(RunCommand(app, {c, byClick}, {}), Next::kContinue) << CommandName(c);
+      EXPECT_EQ(Page0(f), before) << CommandName(c);
+    }
+  }
+  EXPECT_TRUE(f.machine().journal.sounds.empty());
+  EXPECT_EQ(app.State(), state);
+}
+
+TEST(Dispatch, ScrollTrianglesShowTheirPressOnlyWhenClicked) {
+  AppFixture f;
+  f.StartUp();
+  App& app = f.app();
+  f.machine().journal.Clear();
+  RunCommand(app, {Command::kPageDown, false}, {});
+  EXPECT_TRUE(f.machine().journal.sounds.empty());
+  RunCommand(app, {Command::kPageDown, true}, {});
+  RunCommand(app, {Command::kPageUp, true}, {});
+  // The presses click; page up from the first entry then chimes with "Top of Files".
+  EXPECT_EQ(f.machine().journal.sounds, (std::vector<int>{1, 1, 3}));
+  // The triangles are drawn black on grey again afterwards.
+  int black = 0;
+  for (int y = 292; y < 300; ++y)
+    for (int x = 493; x < 501; ++x) black += Px(f, x, y) == 0;
+  EXPECT_GT(black, 5);
+}
+
+TEST(Help, AMissingHelpTextIsARunTimeErrorOfTheRecoveryPoint) {
+  AppFixture f;
+  f.StartUp();
+  // A click on the Copy button as the subject.
+  f.headless->Append({platform::ScriptCommand::Kind::kClick, "", 20, 10});
+  EXPECT_THROW(Help(f.app()), filelist::RunTimeError);
+}
+
+TEST(MainLoop, ADecodedClickRemembersWhereThePointerWas) {
+  AppFixture f;
+  f.tree.File("C/TESSARON/A.TXT", "a");
+  f.app();
+  f.headless->Append({platform::ScriptCommand::Kind::kClick, "", 200, 84});
+  f.Key("\x1b");
+  f.Key("c");
+  EXPECT_EQ(f.RunApp(), 0);
+  EXPECT_EQ(f.app().list.pos.pointerX, 200);
+  EXPECT_EQ(f.app().list.pos.pointerY, 84);
+}
+
+}  // namespace
+}  // namespace app
