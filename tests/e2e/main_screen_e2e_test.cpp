@@ -37,16 +37,18 @@ RunResult RunOk(Harness& h, std::string script) {
   return r;
 }
 
-// The text drawn in `ink` with the 8x14 font from (x, y), read back cell by cell ('?' for a
-// cell that matches no printable character).
-std::string ReadText(const Image& shot, int x, int y, int cells, int ink) {
+// The text drawn in `ink` with a font (8x14 unless said) from (x, y), read back cell by cell
+// ('?' for a cell that matches no printable character).
+std::string ReadText(const Image& shot, int x, int y, int cells, int ink,
+                     platform::Font font = platform::Font::k8x14) {
+  const int height = font == platform::Font::k8x8 ? 8 : 14;
   std::string text;
   for (int k = 0; k < cells; ++k) {
     char found = '?';
     for (int ch = 32; ch < 127 && found == '?'; ++ch) {
-      const uint8_t* rows = platform::Glyph(platform::Font::k8x14, static_cast<uint8_t>(ch));
+      const uint8_t* rows = platform::Glyph(font, static_cast<uint8_t>(ch));
       bool same = true;
-      for (int r = 0; r < 14 && same; ++r)
+      for (int r = 0; r < height && same; ++r)
         for (int b = 0; b < 8 && same; ++b)
           same = ((rows[r] & (0x80 >> b)) != 0) == (shot.At(x + 8 * k + b, y + r) == Ega(ink));
       if (same) found = static_cast<char>(ch);
@@ -312,6 +314,28 @@ TEST(MainScreenE2E, FileSpecEdits) {
     EXPECT_EQ(s["messages"], c.messages) << c.what;
     EXPECT_EQ(s["path"], "D:\\") << c.what;
   }
+}
+
+TEST(MainScreenE2E, TheDrivePanelCountsOnlyTheListedEntries) {
+  Harness h;
+  h.File("D/A.TXT", std::string(1500, 'a'));
+  h.File("D/B.DAT", std::string(5000, 'b'));
+  h.Dir("D/SUB");
+  h.cwd = h.Path("D");
+  RunOk(h,
+        "screenshot @all.png\nkey Alt+F\nkey Alt+C\ntype *.TXT\nkey Enter\nscreenshot @txt.png\n");
+  const auto field = [](const Image& shot, int k) {
+    return ReadText(shot, 527, 80 + 27 * k, 12, 3, platform::Font::k8x8);
+  };
+  const Image all = h.Screenshot("all.png"), txt = h.Screenshot("txt.png");
+  EXPECT_EQ(ReadText(all, 569, 80, 1, 3, platform::Font::k8x8), "D");
+  EXPECT_EQ(field(all, 1), "ROOT        ");
+  EXPECT_EQ(field(all, 2), "3           ");
+  EXPECT_EQ(field(all, 3), "6,500       ");
+  EXPECT_EQ(field(all, 6), "None        ");
+  EXPECT_EQ(field(txt, 2), "1           ");
+  EXPECT_EQ(field(txt, 3), "1,500       ");
+  EXPECT_EQ(ReadText(txt, 238, 326, 4, 3, platform::Font::k8x8), "D:\\ ");
 }
 
 TEST(MainScreenE2E, FileSpecDialogAndTheScreenAfterAnEmptyField) {
