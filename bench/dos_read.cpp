@@ -2,13 +2,14 @@
 // same trees:
 //   1. read and sort a directory of 20,000 entries (names, sizes, attributes), as the file
 //      list does, against `ls -l` of that directory;
-//   2. a whole-drive find of a pattern over 100,000 files in 2,000 folders, walked as Find
-//      File walks (files of a folder, then its subfolders, with saved searches), against
-//      `find -iname` on the same tree. The subfolders come from the directories-only search,
-//      which gives what the walk's "*.*" search with the directory bit keeps of it. The walk
-//      also reads every match's size (the results show the total), which costs one stat a
-//      match that `find -iname` never makes, so the run also times `find -iname -printf` of
-//      sizes and paths, the same information.
+//   2. a whole-drive find over 100,000 files in 2,000 folders, walked as Find File walks (files
+//      of a folder, then its subfolders, with saved searches), against `find -iname` on the
+//      same tree, twice: with a pattern that half the files match (*.TXT), and with one that
+//      about 1 in 100 match (F?????01.DAT), the usual shape of a search. The subfolders come
+//      from the directories-only search, which gives what the walk's "*.*" search with the
+//      directory bit keeps of it. The walk also reads every match's size (the results show
+//      the total), which costs one stat a match that `find -iname` never makes, so the run
+//      also times `find -iname -printf` of sizes and paths, the same information.
 // Prints the median times and the ratios (ours / peer). Usage: bench_dos_read [repetitions]
 
 #include <fcntl.h>
@@ -132,7 +133,9 @@ size_t FindAll(const std::string& root, const std::string& pattern) {
     }
   };
   step("\\");
-  std::sort(results.begin(), results.end());
+  // Find File sorts the results by name alone (DOS names are upper case already).
+  std::sort(results.begin(), results.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   return results.size() + (total < 0 ? 1 : 0);
 }
 
@@ -165,31 +168,49 @@ int main(int argc, char** argv) {
     }
   }
 
+  // One pattern of the walk, in DOS form and as `find -iname` takes it.
+  struct WalkCase {
+    WalkCase(const char* d, const char* h) : dos(d), host(h) {}
+    const char* dos;
+    const char* host;
+    size_t found = 0;
+    std::vector<double> ours, find, findSizes;
+  };
+  WalkCase walks[] = {{"*.TXT", "*.txt"}, {"F?????01.DAT", "f?????01.dat"}};
+
   // Warm the caches for everybody, then alternate the runs.
   RunPeer({"ls", "-l", flat});
-  RunPeer({"find", tree, "-iname", "*.txt"});
-  size_t listed = ReadAndSort(flat), found = FindAll(tree, "*.TXT");
-  std::vector<double> ls, ours1, find, findSizes, ours2;
+  size_t listed = ReadAndSort(flat);
+  for (WalkCase& w : walks) {
+    RunPeer({"find", tree, "-iname", w.host});
+    w.found = FindAll(tree, w.dos);
+  }
+  std::vector<double> ls, ours1;
   for (int r = 0; r < reps; ++r) {
     ls.push_back(RunPeer({"ls", "-l", flat}));
     auto t0 = Clock::now();
     ReadAndSort(flat);
     ours1.push_back(Ms(Clock::now() - t0));
-    find.push_back(RunPeer({"find", tree, "-iname", "*.txt"}));
-    findSizes.push_back(RunPeer({"find", tree, "-iname", "*.txt", "-printf", "%s %p\n"}));
-    t0 = Clock::now();
-    FindAll(tree, "*.TXT");
-    ours2.push_back(Ms(Clock::now() - t0));
+    for (WalkCase& w : walks) {
+      w.find.push_back(RunPeer({"find", tree, "-iname", w.host}));
+      w.findSizes.push_back(RunPeer({"find", tree, "-iname", w.host, "-printf", "%s %p\n"}));
+      t0 = Clock::now();
+      FindAll(tree, w.dos);
+      w.ours.push_back(Ms(Clock::now() - t0));
+    }
   }
 
   std::printf("read and sort %zu entries: %.1f ms, ls -l %.1f ms, ratio %.2f (goal <= 1.5)\n",
               listed, Median(ours1), Median(ls), Median(ours1) / Median(ls));
-  std::printf(
-      "walk finding %zu of 100000 files: %.1f ms, find -iname %.1f ms, ratio %.2f "
-      "(goal <= 2.0)\n",
-      found, Median(ours2), Median(find), Median(ours2) / Median(find));
-  std::printf("  the same walk against find -iname -printf of sizes: %.1f ms, ratio %.2f\n",
-              Median(findSizes), Median(ours2) / Median(findSizes));
+  for (const WalkCase& w : walks) {
+    double ours = Median(w.ours), find = Median(w.find), findSizes = Median(w.findSizes);
+    std::printf(
+        "walk finding %s, %zu of 100000 files: %.1f ms, find -iname %.1f ms, ratio %.2f "
+        "(goal <= 2.0)\n",
+        w.dos, w.found, ours, find, ours / find);
+    std::printf("  the same walk against find -iname -printf of sizes: %.1f ms, ratio %.2f\n",
+                findSizes, ours / findSizes);
+  }
 
   std::error_code ec;
   std::filesystem::remove_all(base, ec);

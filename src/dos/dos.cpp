@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <numeric>
+#include <cstring>
 
 #include "dos/internal.h"
 #include "dos/names.h"
@@ -61,6 +61,50 @@ bool CreatableName(std::string_view name) {
   return true;
 }
 
+// Opens a folder for reading its entries. A search reads every folder of a drive: where the
+// owner may, without noting an access time in each.
+int OpenDirectory(const std::string& hostDir) {
+  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd;
+}
+
+// One listed entry as read, before sorting: where its name lies in the listing's text.
+struct ReadEntry {
+  uint32_t offset = 0, length = 0;
+  EntryType type = EntryType::kFile;
+};
+
+// Reads the entries of an open folder: each name is appended to `text` with its NUL, its place
+// to `out`. Only regular files and folders are listed; a link is listed as what it points to,
+// dangling links and special files are left out, and so are "." and "..". Returns 0, or the
+// errno of a failed read.
+int ReadEntries(int fd, std::string& text, std::vector<ReadEntry>& out) {
+  alignas(dirent64) char buf[32768];
+  for (;;) {
+    ssize_t n = getdents64(fd, buf, sizeof buf);
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    for (ssize_t off = 0; off < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buf + off);
+      off += e->d_reclen;
+      const char* name = e->d_name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      unsigned char type = e->d_type;
+      if (type == DT_LNK || type == DT_UNKNOWN) {
+        struct stat target {};
+        if (fstatat(fd, name, &target, 0) != 0) continue;
+        type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
+      }
+      if (type != DT_REG && type != DT_DIR) continue;
+      size_t length = std::strlen(name);
+      out.push_back({static_cast<uint32_t>(text.size()), static_cast<uint32_t>(length),
+                     type == DT_DIR ? EntryType::kDir : EntryType::kFile});
+      text.append(name, length + 1);
+    }
+  }
+}
+
 }  // namespace
 
 // ---- Snapshots ----
@@ -82,7 +126,8 @@ int DirSnapshot::Find(std::string_view dosName) const {
   return -1;
 }
 
-std::shared_ptr<const DirSnapshot> Dos::Snapshot(const std::string& hostDir, int& err) {
+std::shared_ptr<const DirSnapshot> Dos::Snapshot(const std::string& hostDir, int& err,
+                                                 int* keepFd) {
   err = 0;
   struct stat st {};
   // A remembered listing costs one stat to check; a new one is read from an open folder.
@@ -92,39 +137,31 @@ std::shared_ptr<const DirSnapshot> Dos::Snapshot(const std::string& hostDir, int
         SameStamp(s.mtime, st.st_mtim) && SameStamp(s.ctime, st.st_ctim))
       return it->second;
   }
-  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = OpenDirectory(hostDir);
   if (fd < 0) {
     err = errno == ENOTDIR ? kPathNotFound : HostError(errno, true);
     return nullptr;
   }
   fstat(fd, &st);
   int64_t takenAt = NowNs();
-  DIR* d = fdopendir(fd);
-  if (!d) {
-    err = HostError(errno, true);
+  auto snap = std::make_shared<DirSnapshot>();
+  std::vector<ReadEntry> found;
+  if (int readErr = ReadEntries(fd, snap->hostText, found)) {
     close(fd);
+    err = HostError(readErr, true);
     return nullptr;
   }
-  std::vector<std::pair<std::string, EntryType>> found;
-  errno = 0;
-  while (dirent* e = readdir(d)) {
-    const char* n = e->d_name;
-    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-    unsigned char type = e->d_type;
-    if (type == DT_LNK || type == DT_UNKNOWN) {
-      // A link is listed as what it points to; dangling links and special files are left out.
-      struct stat target {};
-      if (fstatat(dirfd(d), n, &target, 0) != 0) continue;
-      type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
-    }
-    if (type == DT_REG) found.emplace_back(n, EntryType::kFile);
-    if (type == DT_DIR) found.emplace_back(n, EntryType::kDir);
-  }
-  closedir(d);
-  std::sort(found.begin(), found.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (keepFd && *keepFd < 0)
+    *keepFd = fd;
+  else
+    close(fd);
 
-  auto snap = std::make_shared<DirSnapshot>();
+  const std::string& text = snap->hostText;
+  auto nameOf = [&text](const ReadEntry& e) {
+    return std::string_view(text.data() + e.offset, e.length);
+  };
+  std::sort(found.begin(), found.end(),
+            [&](const ReadEntry& a, const ReadEntry& b) { return nameOf(a) < nameOf(b); });
   snap->hostDir = hostDir;
   snap->dev = st.st_dev;
   snap->ino = st.st_ino;
@@ -133,9 +170,9 @@ std::shared_ptr<const DirSnapshot> Dos::Snapshot(const std::string& hostDir, int
   snap->reusable = takenAt - std::max(Ns(st.st_mtim), Ns(st.st_ctim)) > kRacyNs;
   snap->hostNames.reserve(found.size());
   snap->types.reserve(found.size());
-  for (auto& [name, type] : found) {
-    snap->hostNames.push_back(std::move(name));
-    snap->types.push_back(type);
+  for (const ReadEntry& e : found) {
+    snap->hostNames.push_back(nameOf(e));
+    snap->types.push_back(e.type);
   }
   snap->dosNames = MakeDosNames(snap->hostNames);
 
@@ -337,7 +374,8 @@ Resolved Dos::ResolveInternal(std::string_view path) {
     return r;
   }
   r.error = kOk;
-  r.hostPath = host + sep + snap->hostNames[idx];
+  r.hostPath = host + sep;
+  r.hostPath += snap->hostNames[idx];
   r.dosPath = dosPath + "\\" + snap->dosNames[idx];
   r.isDirectory = snap->types[idx] == EntryType::kDir;
   return r;
@@ -376,9 +414,10 @@ std::string Dos::DosPathOfHost(const std::string& hostPath) {
       if (part.empty()) continue;
       int err = 0;
       auto snap = Snapshot(host, err);
-      auto it = snap ? std::find(snap->hostNames.begin(), snap->hostNames.end(), part)
-                     : std::vector<std::string>::const_iterator();
-      ok = snap && it != snap->hostNames.end();
+      ok = snap != nullptr;
+      if (!ok) break;
+      auto it = std::find(snap->hostNames.begin(), snap->hostNames.end(), part);
+      ok = it != snap->hostNames.end();
       if (!ok) break;
       size_t idx = static_cast<size_t>(it - snap->hostNames.begin());
       host += (host == "/" ? "" : "/") + part;
@@ -414,7 +453,11 @@ bool SearchState::IsDir(const Candidate& c) const {
 uint8_t SearchState::XattrBits(Candidate& c) {
   if (!c.haveXattr) {
     c.haveXattr = true;
-    if (c.index >= 0) c.xattrBits = ReadAttrXattr(hostDir + "/" + dir->hostNames[c.index]);
+    if (c.index >= 0) {
+      std::string path = hostDir + "/";
+      path += dir->hostNames[c.index];
+      c.xattrBits = ReadAttrXattr(path);
+    }
   }
   return c.xattrBits;
 }
@@ -434,7 +477,7 @@ void SearchState::Stat(Candidate& c) {
   struct stat st {};
   if (c.index >= 0) {
     if (dirFd < 0) dirFd = open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    c.statOk = fstatat(dirFd, dir->hostNames[c.index].c_str(), &st, 0) == 0;
+    c.statOk = fstatat(dirFd, dir->HostCStr(c.index), &st, 0) == 0;
   } else {
     const std::string& path = c.index == kDotDot ? dotDotHost : hostDir;
     c.statOk = stat(path.c_str(), &st) == 0;
@@ -458,7 +501,10 @@ uint8_t SearchState::Attr(Candidate& c) {
 DirEntry SearchState::Entry(Candidate& c) {
   DirEntry e;
   e.dosName = std::string(NameOf(c));
-  e.hostName = c.index >= 0 ? dir->hostNames[c.index] : c.index == kLabel ? "" : e.dosName;
+  if (c.index >= 0)
+    e.hostName = dir->hostNames[c.index];
+  else if (c.index != kLabel)
+    e.hostName = e.dosName;
   e.attr = Attr(c);
   Stat(c);
   e.size = c.size;
@@ -491,7 +537,8 @@ int Dos::Search(FileSearch& search, std::string_view pattern, int attrMask, bool
       if (MatchDos(name, state->labelName)) add(SearchState::kLabel);
     }
   } else {
-    state->dir = Snapshot(state->hostDir, err);
+    // A folder read now stays open for the sizes and times the search may be asked for.
+    state->dir = Snapshot(state->hostDir, err, &state->dirFd);
     if (!state->dir) return Finish(err >= kCriticalBase ? err : kPathNotFound);
     if (!root) {
       state->dotDotHost = p.parts.size() == 1 ? drives_[p.drive].root : ParentHost(state->hostDir);
@@ -618,7 +665,7 @@ int Dos::ListDirectory(std::string_view dir, std::vector<DirEntry>& out) {
   auto state = std::make_shared<SearchState>();
   err = ResolveParsed(p, p.parts.size(), state->hostDir, state->dosDir);
   if (err) return Finish(err);
-  state->dir = Snapshot(state->hostDir, err);
+  state->dir = Snapshot(state->hostDir, err, &state->dirFd);
   if (!state->dir) return Finish(err >= kCriticalBase ? err : kPathNotFound);
   state->attrMask = 0x37;
   if (!p.parts.empty()) {

@@ -19,10 +19,10 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dos/config.h"
@@ -264,7 +264,10 @@ class Dos {
   int Search(FileSearch& search, std::string_view pattern, int attrMask, bool dirsOnly = false);
   static uint64_t SizeOf(const FileSearch& search);
   int Next(FileSearch& search);
-  std::shared_ptr<const DirSnapshot> Snapshot(const std::string& hostDir, int& err);
+  // The listing of a host folder, remembered or read now. `keepFd` (when given and not yet
+  // open) receives the descriptor of a folder read now instead of its being closed.
+  std::shared_ptr<const DirSnapshot> Snapshot(const std::string& hostDir, int& err,
+                                              int* keepFd = nullptr);
   void Forget(const std::string& hostPath);  // drops the listing of a path's directory
   int ChangeDirInternal(std::string_view path);
 
@@ -276,7 +279,7 @@ class Dos {
   std::array<char, kCopyBufferSize> copyBuffer_{};
   int critical_ = -1;  // the recorded critical-error code of the running operation
   int criticalDepth_ = 0;
-  std::map<std::string, std::shared_ptr<const DirSnapshot>> cache_;
+  std::unordered_map<std::string, std::shared_ptr<const DirSnapshot>> cache_;
   std::unique_ptr<Printer> printer_;
 };
 

@@ -19,15 +19,27 @@ enum class EntryType : uint8_t { kFile, kDir };
 
 // The names of one host directory: the listed entries in listing order (sorted host names)
 // with their DOS names. Sizes and attributes are not part of it: they are read when asked for.
+// The host names are views into one block of text owned by the snapshot, each followed by a
+// NUL (HostCStr), so a listing costs a few allocations rather than some per entry; a
+// snapshot is therefore neither copied nor moved.
 struct DirSnapshot {
+  DirSnapshot() = default;
+  DirSnapshot(const DirSnapshot&) = delete;
+  DirSnapshot& operator=(const DirSnapshot&) = delete;
+
   std::string hostDir;
   dev_t dev = 0;
   ino_t ino = 0;
   timespec mtime{}, ctime{};
   bool reusable = false;  // taken long enough after the last change to be trusted later
-  std::vector<std::string> hostNames;
-  std::vector<std::string> dosNames;
+  std::string hostText;   // the host names, each NUL-terminated, in the order read
+  std::vector<std::string_view> hostNames;
+  std::vector<std::string> dosNames;  // at most 12 characters: kept inside each string
   std::vector<EntryType> types;
+
+  size_t size() const { return hostNames.size(); }
+  // The host name of entry `i` as a C string, for the host calls.
+  const char* HostCStr(size_t i) const { return hostNames[i].data(); }
   // DOS name -> index, and upper-cased CP437 host name -> index.
   mutable std::unordered_map<std::string, uint32_t> byDos, byHost;
   mutable bool mapsBuilt = false;

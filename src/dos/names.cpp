@@ -1,32 +1,84 @@
 #include "dos/names.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstring>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace dos {
 namespace {
 
-bool IsAllowedPunct(uint8_t c) {
-  static constexpr std::string_view kPunct = "!#$%&'()-@^_`{}~";
-  return kPunct.find(static_cast<char>(c)) != std::string_view::npos;
+// The upper-case letter of each CP437 byte: a..z and the accented small letters that have a
+// capital in the code page.
+constexpr std::array<uint8_t, 256> MakeUpperTable() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  t[0x81] = 0x9A;  // u umlaut
+  t[0x82] = 0x90;  // e acute
+  t[0x84] = 0x8E;  // a umlaut
+  t[0x86] = 0x8F;  // a ring
+  t[0x87] = 0x80;  // c cedilla
+  t[0x91] = 0x92;  // ae
+  t[0x94] = 0x99;  // o umlaut
+  t[0xA4] = 0xA5;  // n tilde
+  return t;
 }
+constexpr std::array<uint8_t, 256> kUpper = MakeUpperTable();
 
-// Characters of a host name part usable in an alias: valid name characters, upper-cased.
-std::string AliasChars(std::string_view part, size_t limit) {
-  std::string out;
-  for (char ch : part) {
-    if (out.size() >= limit) break;
-    auto c = static_cast<uint8_t>(ch);
-    if (IsDosNameChar(c)) out += static_cast<char>(UpperCp437(c));
+// Which bytes may stand in a DOS file name.
+constexpr std::array<bool, 256> MakeNameCharTable() {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c >= 0x80;
+  for (char c : std::string_view("!#$%&'()-@^_`{}~")) t[static_cast<uint8_t>(c)] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kNameChar = MakeNameCharTable();
+
+// A short name's hash for the tables below, eight bytes at a time (names are a few bytes
+// long).
+size_t HashName(std::string_view s) {
+  auto mix = [](uint64_t h) {
+    h *= 0xFF51AFD7ED558CCDULL;
+    return h ^ (h >> 32);
+  };
+  uint64_t h = s.size() * 0x9E3779B97F4A7C15ULL;
+  const char* p = s.data();
+  size_t n = s.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    h = mix(h ^ word);
   }
-  return out;
+  uint64_t rest = 0;
+  for (size_t k = 0; k < n; ++k)
+    rest |= static_cast<uint64_t>(static_cast<uint8_t>(p[k])) << (8 * k);
+  return static_cast<size_t>(mix(h ^ rest));
 }
 
+struct NameHash {
+  size_t operator()(const std::string& s) const { return HashName(s); }
+};
+
+// Characters of a host name part usable in an alias, upper-cased, at most `limit`: appended
+// to `out`.
+void AppendAliasChars(std::string_view part, size_t limit, std::string& out) {
+  size_t start = out.size();
+  for (char ch : part) {
+    if (out.size() - start >= limit) break;
+    auto c = static_cast<uint8_t>(ch);
+    if (kNameChar[c]) out += static_cast<char>(kUpper[c]);
+  }
+}
+
+// What an alias is made of: "BASE.EXT" (the base up to six characters, "_" when none; no dot
+// when there is no extension), and where the base ends.
 struct Basis {
-  std::string base;  // up to six characters
-  std::string ext;   // up to three characters
+  std::string text;
+  size_t baseLength = 0;
 };
 
 Basis AliasBasis(std::string_view cp437) {
@@ -35,58 +87,42 @@ Basis AliasBasis(std::string_view cp437) {
   std::string_view rest = cp437.substr(start);
   size_t dot = rest.rfind('.');
   Basis b;
-  if (dot == std::string_view::npos) {
-    b.base = AliasChars(rest, 6);
-  } else {
-    b.base = AliasChars(rest.substr(0, dot), 6);
-    b.ext = AliasChars(rest.substr(dot + 1), 3);
+  AppendAliasChars(rest.substr(0, dot), 6, b.text);
+  if (b.text.empty()) b.text += '_';
+  b.baseLength = b.text.size();
+  if (dot != std::string_view::npos) {
+    b.text += '.';
+    AppendAliasChars(rest.substr(dot + 1), 3, b.text);
+    if (b.text.size() == b.baseLength + 1) b.text.pop_back();  // an empty extension
   }
-  if (b.base.empty()) b.base = "_";
   return b;
 }
 
+// The base shortened so that it and "~N" make at most eight characters, then the extension.
 std::string AliasName(const Basis& b, int n) {
-  std::string tail = "~" + std::to_string(n);
-  std::string name = b.base.substr(0, std::min(b.base.size(), 8 - tail.size())) + tail;
-  if (!b.ext.empty()) name += "." + b.ext;
+  char tail[16] = "~";
+  char* end = std::to_chars(tail + 1, tail + sizeof tail, n).ptr;
+  auto tailLength = static_cast<size_t>(end - tail);
+  std::string name(b.text, 0, std::min(b.baseLength, 8 - std::min<size_t>(tailLength, 8)));
+  name.append(tail, tailLength);
+  name.append(b.text, b.baseLength);
   return name;
 }
 
 }  // namespace
 
 uint8_t UpperCp437(uint8_t c) {
-  if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
-  switch (c) {
-    case 0x81:
-      return 0x9A;  // u umlaut
-    case 0x82:
-      return 0x90;  // e acute
-    case 0x84:
-      return 0x8E;  // a umlaut
-    case 0x86:
-      return 0x8F;  // a ring
-    case 0x87:
-      return 0x80;  // c cedilla
-    case 0x91:
-      return 0x92;  // ae
-    case 0x94:
-      return 0x99;  // o umlaut
-    case 0xA4:
-      return 0xA5;  // n tilde
-    default:
-      return c;
-  }
+  return kUpper[c];
 }
 
 std::string UpperDos(std::string_view cp437) {
   std::string out(cp437);
-  for (char& ch : out) ch = static_cast<char>(UpperCp437(static_cast<uint8_t>(ch)));
+  for (char& ch : out) ch = static_cast<char>(kUpper[static_cast<uint8_t>(ch)]);
   return out;
 }
 
 bool IsDosNameChar(uint8_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c >= 0x80 ||
-         IsAllowedPunct(c);
+  return kNameChar[c];
 }
 
 bool IsValid83(std::string_view name) {
@@ -153,31 +189,76 @@ bool HasWildcards(std::string_view s) {
   return s.find_first_of("*?") != std::string_view::npos;
 }
 
-std::vector<std::string> MakeDosNames(const std::vector<std::string>& hostNames) {
+namespace {
+
+// The names given out in one directory, without an allocation per name: open addressing over
+// views of strings that stay where they are while the set is in use.
+class NameSet {
+ public:
+  explicit NameSet(size_t expected) : slots_(std::bit_ceil(expected * 2 + 4)) {}
+  // Adds a name (never empty); false when it was there already.
+  bool Insert(std::string_view name) {
+    std::string_view& slot = slots_[Slot(name)];
+    if (!slot.empty()) return false;
+    slot = name;
+    return true;
+  }
+
+ private:
+  // The slot holding `name`, or the free slot where it would go.
+  size_t Slot(std::string_view name) const {
+    size_t mask = slots_.size() - 1;
+    size_t i = HashName(name) & mask;
+    while (!slots_[i].empty() && slots_[i] != name) i = (i + 1) & mask;
+    return i;
+  }
+  std::vector<std::string_view> slots_;
+};
+
+// A host name as CP437 text: the name itself when it is plain ASCII (most are), else its
+// conversion, kept in `buffer`. `exact` tells whether every character had a CP437 form.
+std::string_view DosText(std::string_view host, std::string& buffer, bool& exact) {
+  exact = true;
+  bool ascii = std::all_of(host.begin(), host.end(), [](char ch) {
+    auto c = static_cast<uint8_t>(ch);
+    return c >= 0x20 && c < 0x7F;
+  });
+  if (ascii) return host;
+  buffer = Utf8ToCp437(host, '_', &exact);
+  return buffer;
+}
+
+}  // namespace
+
+std::vector<std::string> MakeDosNames(const std::vector<std::string_view>& hostNames) {
+  // The set points at the strings of `names`, which stay in place: the vector is never resized
+  // and a string is given its name once.
   std::vector<std::string> names(hostNames.size());
-  std::vector<std::string> cp(hostNames.size());
-  std::unordered_set<std::string> used;
-  used.reserve(hostNames.size() * 2);
+  NameSet used(hostNames.size());
+  std::string buffer;
   // Valid 8.3 names first, so that no alias can take a name a real file already has.
   for (size_t i = 0; i < hostNames.size(); ++i) {
     bool exact = false;
-    cp[i] = Utf8ToCp437(hostNames[i], '_', &exact);
-    if (!exact || !IsValid83(cp[i])) continue;
-    std::string upper = UpperDos(cp[i]);
-    if (used.insert(upper).second) names[i] = std::move(upper);
+    std::string_view cp = DosText(hostNames[i], buffer, exact);
+    if (!exact || !IsValid83(cp)) continue;
+    names[i] = UpperDos(cp);
+    if (!used.Insert(names[i])) names[i].clear();
   }
-  std::unordered_map<std::string, int> nextNumber;
+  std::unordered_map<std::string, int, NameHash> nextNumber;
   for (size_t i = 0; i < hostNames.size(); ++i) {
     if (!names[i].empty()) continue;
-    Basis b = AliasBasis(cp[i]);
-    int& n = nextNumber[b.base + "." + b.ext];
-    std::string alias;
+    bool exact = false;
+    Basis b = AliasBasis(DosText(hostNames[i], buffer, exact));
+    int& n = nextNumber[b.text];
     do {
-      alias = AliasName(b, ++n);
-    } while (!used.insert(alias).second);
-    names[i] = std::move(alias);
+      names[i] = AliasName(b, ++n);
+    } while (!used.Insert(names[i]));
   }
   return names;
+}
+
+std::vector<std::string> MakeDosNames(const std::vector<std::string>& hostNames) {
+  return MakeDosNames(std::vector<std::string_view>(hostNames.begin(), hostNames.end()));
 }
 
 }  // namespace dos

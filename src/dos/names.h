@@ -54,6 +54,7 @@ bool HasWildcards(std::string_view s);
 // as N grows so it stays 8 characters), a dot and the first three valid characters of the part
 // after the last dot. N counts up per base and extension in listing order, skipping names in
 // use, so the same directory always gives the same aliases.
+std::vector<std::string> MakeDosNames(const std::vector<std::string_view>& hostNames);
 std::vector<std::string> MakeDosNames(const std::vector<std::string>& hostNames);
 
 }  // namespace dos

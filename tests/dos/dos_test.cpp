@@ -13,6 +13,7 @@
 #include <climits>
 #include <ctime>
 #include <filesystem>
+#include <set>
 
 #include "dos/printer.h"
 #include "temp_tree.h"
@@ -240,6 +241,32 @@ TEST_F(DosTest, ListingsFollowChangesMadeOnTheHost) {
   EXPECT_EQ(Search("*.*", 0x16), (Names{"NEW.TXT", "OLD"}));
   std::filesystem::rename(C("OLD"), C("renamed"));
   EXPECT_EQ(Search("*.*", 0x16), (Names{"NEW.TXT", "RENAMED"}));
+}
+
+TEST_F(DosTest, AFolderTooBigForOneReadIsListedWhole) {
+  // 1,500 long names fill several reads of the folder; every one must come back, in order,
+  // each with its own alias and size.
+  constexpr int kCount = 1500;
+  for (int i = 0; i < kCount; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "quarterly figures %04d.csv", i);
+    File(name, std::string(static_cast<size_t>(i % 7), 'x'));
+  }
+  std::vector<std::string> names;
+  uint64_t total = 0;
+  for (int e = dos().FindFirst("*.CSV", 0); e == 0; e = dos().FindNext()) {
+    names.push_back(dos().FoundName());
+    total += dos().FoundSize();
+  }
+  ASSERT_EQ(names.size(), static_cast<size_t>(kCount));
+  EXPECT_EQ(names.front(), "QUARTE~1.CSV");
+  EXPECT_EQ(names.back(), "QUA~1500.CSV");
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+  uint64_t expected = 0;
+  for (int i = 0; i < kCount; ++i) expected += static_cast<uint64_t>(i % 7);
+  EXPECT_EQ(total, expected);
+  ASSERT_EQ(dos().FindFirst("QUA~1234.CSV", 0), 0);
+  EXPECT_EQ(dos().FoundEntry().hostName, "quarterly figures 1233.csv");
 }
 
 // ---- Paths ----
