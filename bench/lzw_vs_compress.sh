@@ -6,13 +6,13 @@
 #   bench/lzw_vs_compress.sh [TSLZW] [MEGABYTES]
 #
 # TSLZW defaults to build/tslzw; it is not built here. Each corpus is MEGABYTES (default 4)
-# large; every timing is the best of five runs. Both tools read and write files in the same
-# temporary folder.
+# large; every timing is the best of seven runs, the two tools taking turns. Both read and
+# write files in the same temporary folder (paths without blanks: the tool path must have none).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tslzw=${1:-$root/build/tslzw}
 mb=${2:-4}
-runs=5
+runs=7
 [ -x "$tslzw" ] || { echo "no tslzw at $tslzw (build the target tslzw first)" >&2; exit 1; }
 command -v compress >/dev/null || { echo "compress not found (Debian package ncompress)" >&2; exit 1; }
 
@@ -38,17 +38,28 @@ fill "$work/text" "${texts[@]}"
 fill "$work/binary" "${bins[@]}"
 head -c "$bytes" /dev/urandom >"$work/random"
 
-# Best wall time of $runs runs of a command, in microseconds.
-best() {
-  local bestus= t0 t1 us i
+# Wall time of one run of a command, in microseconds.
+elapsed() {
+  local t0 t1
+  t0=$EPOCHREALTIME
+  "$@" >/dev/null
+  t1=$EPOCHREALTIME
+  echo $((${t1/./} - ${t0/./}))
+}
+# Best times of two commands over $runs rounds, the two run alternately so that a change in the
+# machine's load falls on both: prints "US1 US2". Each command's output file (OUT1, OUT2) is
+# removed before it runs, so that neither pays for replacing an old one.
+best_pair() {
+  local a=$1 outa=$2 b=$3 outb=$4 besta= bestb= t i
   for ((i = 0; i < runs; i++)); do
-    t0=$EPOCHREALTIME
-    "$@" >/dev/null
-    t1=$EPOCHREALTIME
-    us=$(((${t1/./} - ${t0/./})))
-    if [ -z "$bestus" ] || [ "$us" -lt "$bestus" ]; then bestus=$us; fi
+    rm -f "$outa"
+    t=$(elapsed $a)
+    if [ -z "$besta" ] || [ "$t" -lt "$besta" ]; then besta=$t; fi
+    rm -f "$outb"
+    t=$(elapsed $b)
+    if [ -z "$bestb" ] || [ "$t" -lt "$bestb" ]; then bestb=$t; fi
   done
-  echo "$bestus"
+  echo "$besta $bestb"
 }
 compress_c() { compress -b 14 -c "$1" >"$2" || [ $? -eq 2 ]; }  # 2: the file grew
 compress_d() { compress -d -c "$1" >"$2"; }
@@ -59,10 +70,9 @@ printf '%-8s %10s %12s %12s %10s %10s %10s %10s %8s %8s\n' "" "" "" "" MB/s MB/s
 status=0
 for corpus in text binary random; do
   src=$work/$corpus
-  tc=$(best "$tslzw" "$src" "$src.lzw")
-  cc=$(best compress_c "$src" "$src.Z")
-  td=$(best "$tslzw" -d "$src.lzw" "$src.out")
-  cd=$(best compress_d "$src.Z" "$src.zout")
+  read -r tc cc < <(best_pair "$tslzw $src $src.lzw" "$src.lzw" "compress_c $src $src.Z" "$src.Z")
+  read -r td cd < <(best_pair "$tslzw -d $src.lzw $src.out" "$src.out" \
+    "compress_d $src.Z $src.zout" "$src.zout")
   cmp -s "$src" "$src.out" || { echo "tslzw round trip of $corpus differs" >&2; status=1; }
   cmp -s "$src" "$src.zout" || { echo "compress round trip of $corpus differs" >&2; status=1; }
   awk -v n="$corpus" -v b="$bytes" -v ls="$(stat -c %s "$src.lzw")" -v zs="$(stat -c %s "$src.Z")" \
