@@ -50,12 +50,14 @@ elapsed() {
 # machine's load falls on both: prints "US1 US2". Each command's output file (OUT1, OUT2) is
 # removed before it runs, so that neither pays for replacing an old one.
 best_pair() {
-  local a=$1 outa=$2 b=$3 outb=$4 besta= bestb= t i
+  local a=$1 outa=$2 b=$3 outb=$4 besta='' bestb='' t i
   for ((i = 0; i < runs; i++)); do
     rm -f "$outa"
+    # shellcheck disable=SC2086  # the command line is split into its words on purpose
     t=$(elapsed $a)
     if [ -z "$besta" ] || [ "$t" -lt "$besta" ]; then besta=$t; fi
     rm -f "$outb"
+    # shellcheck disable=SC2086
     t=$(elapsed $b)
     if [ -z "$bestb" ] || [ "$t" -lt "$bestb" ]; then bestb=$t; fi
   done
