@@ -63,7 +63,9 @@ best_pair() {
   done
   echo "$besta $bestb"
 }
+# shellcheck disable=SC2317  # called through best_pair's command lines
 compress_c() { compress -b 14 -c "$1" >"$2" || [ $? -eq 2 ]; }  # 2: the file grew
+# shellcheck disable=SC2317
 compress_d() { compress -d -c "$1" >"$2"; }
 
 printf '%-8s %10s %12s %12s %10s %10s %10s %10s %8s %8s\n' corpus bytes tslzw.size compress.size \
