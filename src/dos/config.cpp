@@ -163,8 +163,8 @@ void Assign(Parser& p, const std::string& section, const std::string& key,
     c.lpt1 = value;
   } else if (section == "screen") {
     if (key != "saver_minutes") return p.Error(p.line, "unknown key \"" + key + "\" in [screen]");
-    if (!ParseInt(value, 1, 60, c.saverMinutes))
-      return p.Error(p.line, "saver_minutes is a number from 1 to 60");
+    if (!ParseInt(value, 0, 60, c.saverMinutes))
+      return p.Error(p.line, "saver_minutes is a number from 0 (no saver) to 60");
   } else if (section.empty()) {
     p.Error(p.line, "\"" + key + "\" stands outside any section");
   } else {
@@ -242,8 +242,8 @@ Config ParseConfig(std::string_view text, const std::string& fileName) {
     }
     throw ConfigError(msg);
   }
-  std::string drives = CheckDrives(config);
-  if (!drives.empty()) throw ConfigError(fileName + ": " + drives);
+  // The drive table is checked by the caller once the --drive options are applied, so that a
+  // file may leave drives to the command line.
   return config;
 }
 

@@ -12,7 +12,7 @@
 //                                     program files of that type
 //   [shell]      path = C:\TESSARON;C:\ (the DOS search path for .BAT files)
 //   [printer]    lpt1 = cups          cups | file:PATH | none
-//   [screen]     saver_minutes = 2    idle minutes before the screen saver starts (1..60)
+//   [screen]     saver_minutes = 2    idle minutes before the screen saver starts (0..60, 0 = no saver)
 //
 // Keys are case-insensitive; values are taken as written (UTF-8 on the host side, converted to
 // code page 437 where they become DOS text: labels). Lines starting with ";" or "#" are

@@ -77,11 +77,8 @@ TEST(Config, ProblemsNameFileAndLine) {
        "t.ini:4: a program name is a DOS name of up to 8 characters, not \"GAME.EXE\""},
       {"[drives]\nC = /c\n[programs]\n.exe = a\n.EXE = b\n",
        "t.ini:5: \".EXE\" is set twice in [programs]"},
-      {"[drives]\nC = /c\n[screen]\nsaver_minutes = 0\n",
-       "t.ini:4: saver_minutes is a number from 1 to 60"},
-      {"[drives]\nC = /c\nE = /e\n",
-       "t.ini: the drives from C: on must be contiguous: drive E: is mapped but D: is not"},
-      {"[drives]\nA = /a\n", "t.ini: no hard drive is mapped (drive C: is needed)"},
+      {"[drives]\nC = /c\n[screen]\nsaver_minutes = 61\n",
+       "t.ini:4: saver_minutes is a number from 0 (no saver) to 60"},
       {"[drives]\nC = /" + std::string(300, 'x') + "\n", "t.ini:2: line too long"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.text), c.message) << c.text;
@@ -103,6 +100,20 @@ TEST(Config, EveryProblemIsReportedInLineOrder) {
   EXPECT_EQ(ErrorOf("[drives]\nC = /c\nbad line\n[nope]\nx = 1\nQ2 = z\n"),
             "t.ini:3: not a \"key = value\" line\nt.ini:5: unknown section [nope]\n"
             "t.ini:6: unknown section [nope]");
+}
+
+TEST(Config, DriveTableIsCheckedAfterTheDriveOptions) {
+  // A file may map only some drives and leave the rest to --drive options.
+  Config c = ParseConfig("[drives]\nC = /c\nE = /e\n[screen]\nsaver_minutes = 0\n", "t.ini");
+  EXPECT_EQ(c.saverMinutes, 0);
+  EXPECT_EQ(CheckDrives(c),
+            "the drives from C: on must be contiguous: drive E: is mapped but D: is not");
+  ApplyDriveOption(c, "D=/d");
+  EXPECT_EQ(CheckDrives(c), "");
+  EXPECT_EQ(CheckDrives(ParseConfig("[drives]\nA = /a\n", "t.ini")),
+            "no hard drive is mapped (drive C: is needed)");
+  EXPECT_EQ(CheckDrives(ParseConfig("[floppies]\ncount = 1\n", "t.ini")),
+            "no hard drive is mapped (drive C: is needed)");
 }
 
 TEST(Config, DriveOptions) {
