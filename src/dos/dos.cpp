@@ -69,11 +69,19 @@ int OpenDirectory(const std::string& hostDir) {
   return fd;
 }
 
-// One listed entry as read, before sorting: where its name lies in the listing's text.
+// One listed entry as read, before sorting: where its name lies in the listing's text, and
+// its first eight bytes as a number that sorts as they do (most comparisons end there).
 struct ReadEntry {
+  uint64_t prefix = 0;
   uint32_t offset = 0, length = 0;
   EntryType type = EntryType::kFile;
 };
+
+uint64_t SortPrefix(const char* name, size_t length) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < 8; ++i) key = key << 8 | (i < length ? static_cast<uint8_t>(name[i]) : 0);
+  return key;
+}
 
 // Reads the entries of an open folder: each name is appended to `text` with its NUL, its place
 // to `out`. Only regular files and folders are listed; a link is listed as what it points to,
@@ -98,7 +106,8 @@ int ReadEntries(int fd, std::string& text, std::vector<ReadEntry>& out) {
       }
       if (type != DT_REG && type != DT_DIR) continue;
       size_t length = std::strlen(name);
-      out.push_back({static_cast<uint32_t>(text.size()), static_cast<uint32_t>(length),
+      out.push_back({SortPrefix(name, length), static_cast<uint32_t>(text.size()),
+                     static_cast<uint32_t>(length),
                      type == DT_DIR ? EntryType::kDir : EntryType::kFile});
       text.append(name, length + 1);
     }
@@ -160,8 +169,10 @@ std::shared_ptr<const DirSnapshot> Dos::Snapshot(const std::string& hostDir, int
   auto nameOf = [&text](const ReadEntry& e) {
     return std::string_view(text.data() + e.offset, e.length);
   };
-  std::sort(found.begin(), found.end(),
-            [&](const ReadEntry& a, const ReadEntry& b) { return nameOf(a) < nameOf(b); });
+  // Listing order is byte order of the host names.
+  std::sort(found.begin(), found.end(), [&](const ReadEntry& a, const ReadEntry& b) {
+    return a.prefix != b.prefix ? a.prefix < b.prefix : nameOf(a) < nameOf(b);
+  });
   snap->hostDir = hostDir;
   snap->dev = st.st_dev;
   snap->ino = st.st_ino;

@@ -97,6 +97,13 @@ TEST_F(DosTest, SearchesListDosNamesInAFixedOrder) {
   EXPECT_EQ(dos().FoundName(), "");
 }
 
+TEST_F(DosTest, ListingOrderIsTheByteOrderOfHostNames) {
+  for (const char* host : {"\xC3\xA9.txt", "abcdefgh1", "abcdefgh", "abc", "Z", "ABCDEFGH.TXT"})
+    File(host);
+  EXPECT_EQ(Search("*.*", 0x16),
+            (Names{"ABCDEFGH.TXT", "Z", "ABC", "ABCDEFGH", "ABCDEF~1", "\x90.TXT"}));
+}
+
 TEST_F(DosTest, SubdirectoriesStartWithDotEntries) {
   Dir("SUB");
   EXPECT_EQ(Search("SUB\\*.*", 0x16), (Names{".", ".."}));
