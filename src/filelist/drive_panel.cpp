@@ -41,6 +41,12 @@ void Field(ui::Ui& ui, int k, const std::string& value) {
   ui::DrawText(ui, value, kFieldX, FieldY(k), 3, 0);
 }
 
+// A byte count as its value field shows it: a disk of today holds more than the field's
+// twelve characters with separators.
+std::string Bytes(double bytes) {
+  return FormatThousandsFitting(IntegerText(bytes), kFieldWidth);
+}
+
 // The re-listing after a drive change: as Relist, but the pointer stays where it is.
 void RelistHere(ListContext ctx) {
   FileList& list = ctx.list;
@@ -106,11 +112,11 @@ void DrawStatusFields(ui::Ui& ui, dos::Dos& dos, FileTable& table) {
   const dos::DiskSpaceInfo space = dos.DiskSpace(drive);
   const double cluster =
       static_cast<double>(space.bytesPerSector) * static_cast<double>(space.sectorsPerCluster);
-  Field(ui, 4, FormatThousands(IntegerText(static_cast<double>(space.totalClusters) * cluster)));
-  Field(ui, 5, FormatThousands(IntegerText(static_cast<double>(space.freeClusters) * cluster)));
+  Field(ui, 4, Bytes(static_cast<double>(space.totalClusters) * cluster));
+  Field(ui, 5, Bytes(static_cast<double>(space.freeClusters) * cluster));
 
   table.dirTotalText = IntegerText(table.dirTotal);
-  Field(ui, 3, FormatThousands(table.dirTotalText));
+  Field(ui, 3, FormatThousandsFitting(table.dirTotalText, kFieldWidth));
 
   std::string label;
   int length = 0;

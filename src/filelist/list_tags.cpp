@@ -16,6 +16,11 @@ constexpr int kFileAttrMask = 7;  // read-only, hidden and system files
 constexpr int kAreaColour = 7;
 constexpr char kTagGlyph[] = "\x04";
 constexpr char kGoneGlyph[] = "\xA8";
+// Characters of the byte sums on the statistics line: from x 285 to the "Untagged Bytes"
+// label at 385, and from x 521 to the inner edge of the window at 629.
+constexpr size_t kTaggedRoom = 12, kUntaggedRoom = 13;
+// The right end of the statistics line's text area, inside the window's inner edge.
+constexpr int kStatsRight = 628;
 
 bool StartsWith(const std::string& s, char mark) {
   return !s.empty() && s[0] == mark;
@@ -47,11 +52,15 @@ void StatsWindow(ui::Ui& ui) {
   ui::FrameWindow(ui, 1, 312, 636, 346, kAreaColour, kAreaColour, 0);
 }
 
+// The byte sums as digits. Each keeps to its room: the tagged sum ends before the
+// "Untagged Bytes" label, the untagged one inside the window's inner edge.
 void StatsText(ui::Ui& ui, int count, const std::string& tagged, const std::string& untagged) {
   ui::SelectFont8x14(ui);
   ui::DrawText(ui, "No. Tagged = " + std::to_string(count), 20, 323, 9, kAreaColour);
-  ui::DrawText(ui, "Tagged Bytes = " + FormatThousands(tagged), 165, 323, 1, kAreaColour);
-  ui::DrawText(ui, "Untagged Bytes = " + untagged, 385, 323, 9, kAreaColour);
+  ui::DrawText(ui, "Tagged Bytes = " + FormatThousandsFitting(tagged, kTaggedRoom), 165, 323, 1,
+               kAreaColour);
+  ui::DrawText(ui, "Untagged Bytes = " + FormatThousandsFitting(untagged, kUntaggedRoom), 385, 323,
+               9, kAreaColour);
 }
 
 // Calls f(column, row, entry index) for every slot of the page shown that holds an entry.
@@ -65,10 +74,11 @@ void ForEachSlot(const FileTable& table, const ListPosition& pos, F f) {
 
 void DrawTagStats(ui::Ui& ui, const FileTable& table, const TagStats& tags) {
   ui::SelectFont8x14(ui);
-  ui::FillRect(ui, 20, 320, 600, 335, kAreaColour);
+  // Cleared up to the window's edge: a shorter untagged sum must not leave the end of a
+  // longer one behind.
+  ui::FillRect(ui, 20, 320, kStatsRight, 335, kAreaColour);
   const double untagged = std::strtod(table.dirTotalText.c_str(), nullptr) - tags.taggedBytes;
-  StatsText(ui, tags.tagCount, IntegerText(tags.taggedBytes),
-            FormatThousands(IntegerText(untagged)));
+  StatsText(ui, tags.tagCount, IntegerText(tags.taggedBytes), IntegerText(untagged));
   ui::SelectFont8x8(ui);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "ui/graphics.h"
 #include "ui/sound.h"
@@ -125,6 +126,18 @@ void PressTriangle(ui::Ui& ui, int y1, const char* glyph) {
   ui::PressPause(ui);
   ui::RaisedBox(ui, x1, y1, x2, y2);
   ui::DrawText(ui, glyph, 493, y1 + 4, 0, kAreaColour);
+}
+
+// "," between groups of three digits counted from the right, for any length.
+std::string Grouped(std::string_view digits) {
+  std::string out;
+  const size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
+  out.append(digits.substr(0, lead));
+  for (size_t at = lead; at < digits.size(); at += 3) {
+    out += ',';
+    out.append(digits.substr(at, 3));
+  }
+  return out;
 }
 
 }  // namespace
@@ -410,14 +423,23 @@ void SelectByClick(ListContext ctx, int x, int y) {
 
 std::string FormatThousands(std::string_view digits) {
   if (digits.size() < 4 || digits.size() > 12) return std::string(digits);
-  std::string out;
-  const size_t lead = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
-  out.append(digits.substr(0, lead));
-  for (size_t at = lead; at < digits.size(); at += 3) {
-    out += ',';
-    out.append(digits.substr(at, 3));
+  return Grouped(digits);
+}
+
+std::string FormatThousandsFitting(std::string_view digits, size_t width) {
+  std::string text = FormatThousands(digits);
+  const bool allDigits = !digits.empty() && digits.find_first_not_of("0123456789") == digits.npos;
+  if (text.size() <= width || !allDigits) return text;
+  if (digits.size() <= width) return std::string(digits);
+  // Whole units, rounded down: a free space is never shown larger than it is.
+  double value = std::strtod(std::string(digits).c_str(), nullptr);
+  for (const char unit : {'K', 'M', 'G', 'T'}) {
+    value = std::floor(value / 1024);
+    text = Grouped(IntegerText(value)) + unit;
+    if (text.size() <= width) break;
   }
-  return out;
+  // Past the largest unit (more bytes than a 64-bit count holds) the text stays too long.
+  return text;
 }
 
 std::string IntegerText(double value) {

@@ -89,6 +89,11 @@ void MarkDeletedOnPage(ui::Ui& ui, const FileTable& table, const ListPosition& p
 // A string of 4 to 12 digits with "," between groups of three counted from the right; other
 // strings come back unchanged.
 std::string FormatThousands(std::string_view digits);
+// FormatThousands kept within `width` characters, for the value fields and the statistics
+// line: a grouped text that is too long becomes the plain digits when they fit, else the
+// value in whole units of 1024 with its unit letter ("K", "M", "G", "T") and separators, in
+// the smallest unit that fits. Strings that are not all digits come back unchanged.
+std::string FormatThousandsFitting(std::string_view digits, size_t width);
 // A non-negative byte count as decimal digits without blanks.
 std::string IntegerText(double value);
 

@@ -38,7 +38,7 @@ class ListRig {
  public:
   void List(int n, const std::string& content = "") {
     for (int i = 1; i <= n; ++i) {
-      char name[16];
+      char name[24];
       std::snprintf(name, sizeof name, "c/F%03d.TXT", i);
       f.File(name, content);
     }
@@ -168,7 +168,9 @@ TEST(ListView, MovesAndPagesOverListsOfEverySize) {
     EXPECT_EQ(t.messages(), c.messages) << what;
     // The cursor is drawn where the box is, and nowhere else in the first slot.
     EXPECT_TRUE(t.NameIsWhite(c.boxX, c.boxY)) << what;
-    if (c.boxX != 18 || c.boxY != 69) EXPECT_FALSE(t.NameIsWhite(18, 69)) << what;
+    if (c.boxX != 18 || c.boxY != 69) {
+      EXPECT_FALSE(t.NameIsWhite(18, 69)) << what;
+    }
   }
 }
 
@@ -415,6 +417,44 @@ TEST(FormatThousands, GroupsFourToTwelveDigits) {
       {"1234567890123", "1234567890123"},  // past twelve digits: unchanged
   };
   for (const auto& c : cases) EXPECT_EQ(FormatThousands(c.in), c.out) << c.in;
+}
+
+TEST(FormatThousandsFitting, DigitsThenUnitsWhenSeparatorsDoNotFit) {
+  const struct {
+    const char* in;
+    size_t width;
+    const char* out;
+  } cases[] = {
+      {"", 12, ""},
+      {"999", 12, "999"},
+      {"999999999", 12, "999,999,999"},  // the largest that keeps its separators
+      {"1000000000", 12, "1000000000"},
+      {"1000000000", 13, "1,000,000,000"},
+      {"270553174016", 12, "270553174016"},
+      {"12345678901", 13, "12345678901"},
+      {"1000000000000", 12, "976,562,500K"},
+      // Whole units are rounded down, also where rounding up would need the next unit.
+      {"1023999999999", 12, "999,999,999K"},
+      {"1099511627776", 12, "1,048,576M"},
+      {"10000000000000", 12, "9,536,743M"},
+      {"9007199254740992", 12, "8,388,608G"},
+      {"9223372036854775808", 12, "8,388,608T"},
+      {"12x4567890123", 12, "12x4567890123"},  // not a number: unchanged
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatThousandsFitting(c.in, c.width), c.out) << c.in << " in " << c.width;
+}
+
+TEST(FormatThousandsFitting, EveryByteCountFitsTheValueField) {
+  for (size_t n = 1; n <= 19; ++n)
+    for (char d : {'1', '5', '9'}) {
+      const std::string digits(n, d);
+      const std::string text = FormatThousandsFitting(digits, 12);
+      EXPECT_LE(text.size(), 12u) << digits;
+      if (FormatThousands(digits).size() <= 12) {
+        EXPECT_EQ(text, FormatThousands(digits));
+      }
+    }
 }
 
 }  // namespace
