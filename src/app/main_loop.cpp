@@ -1,5 +1,6 @@
 #include "app/main_loop.h"
 
+#include "app/open_entry.h"
 #include "filelist/drive_panel.h"
 #include "filelist/file_table.h"
 #include "filelist/list_view.h"
@@ -113,6 +114,9 @@ Next RunCommand(App& app, const Decoded& decoded, const ui::InputResult& input) 
       break;
     case kSafetyToggle:
       SafetyToggle(app);
+      break;
+    case kOpenEntry:
+      OpenByType(app);
       break;
     case kLeave:
       if (ConfirmLeave(app, decoded.byClick)) return Next::kLeave;

@@ -118,6 +118,12 @@ void ReadDirectory(ListContext ctx);
 // Resets the list position and reads again.
 void Relist(ListContext ctx);
 
+// Enter on a directory entry, stored with its "." mark: "..." (the ".." entry) goes to the
+// root and ".." (the "." entry) to the parent; ".NAME" goes into NAME below the current
+// directory when it is still there (a directory removed since the listing is not entered).
+// Then the current directory is listed from its first entry, as Relist does.
+void EnterDirectory(ListContext ctx, std::string_view stored);
+
 // File Spec (only while no file is tagged): the current spec edited in a small dialog; Enter
 // and Esc both apply the text ("*", "*." and "." mean "*.*"); an empty field keeps the old
 // spec and listing.
