@@ -62,11 +62,16 @@ bool CreatableName(std::string_view name) {
 }
 
 // Opens a folder for reading its entries. A search reads every folder of a drive: where the
-// owner may, without noting an access time in each.
-int OpenDirectory(const std::string& hostDir) {
-  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOATIME);
-  if (fd < 0 && errno == EPERM) fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  return fd;
+// owner may, without noting an access time in each. `noAtime` is cleared by the first folder
+// that refuses it, so folders of other owners cost no second open each.
+int OpenDirectory(const std::string& hostDir, bool& noAtime) {
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  if (noAtime) {
+    int fd = open(hostDir.c_str(), kFlags | O_NOATIME);
+    if (fd >= 0 || errno != EPERM) return fd;
+    noAtime = false;
+  }
+  return open(hostDir.c_str(), kFlags);
 }
 
 // One listed entry as read, before sorting: where its name lies in the listing's text, and
@@ -146,7 +151,7 @@ std::shared_ptr<const DirSnapshot> Dos::Snapshot(const std::string& hostDir, int
         SameStamp(s.mtime, st.st_mtim) && SameStamp(s.ctime, st.st_ctim))
       return it->second;
   }
-  int fd = OpenDirectory(hostDir);
+  int fd = OpenDirectory(hostDir, noAtime_);
   if (fd < 0) {
     err = errno == ENOTDIR ? kPathNotFound : HostError(errno, true);
     return nullptr;

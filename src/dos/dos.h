@@ -279,6 +279,7 @@ class Dos {
   std::array<char, kCopyBufferSize> copyBuffer_{};
   int critical_ = -1;  // the recorded critical-error code of the running operation
   int criticalDepth_ = 0;
+  bool noAtime_ = true;  // folders are read without noting access times while the host allows
   std::unordered_map<std::string, std::shared_ptr<const DirSnapshot>> cache_;
   std::unique_ptr<Printer> printer_;
 };

@@ -104,6 +104,17 @@ TEST_F(DosTest, ListingOrderIsTheByteOrderOfHostNames) {
             (Names{"ABCDEFGH.TXT", "Z", "ABC", "ABCDEFGH", "ABCDEF~1", "\x90.TXT"}));
 }
 
+TEST_F(DosTest, SearchesLeaveTheAccessTimesOfFoldersAlone) {
+  File("SUB/A.TXT");
+  // An access time older than the last change is one the host updates on the next read.
+  timespec times[2] = {{1000000000, 0}, {0, UTIME_OMIT}};
+  ASSERT_EQ(utimensat(AT_FDCWD, C("SUB").c_str(), times, 0), 0);
+  EXPECT_EQ(Search("SUB\\*.*", 0x16), (Names{".", "..", "A.TXT"}));
+  struct stat st {};
+  ASSERT_EQ(stat(C("SUB").c_str(), &st), 0);
+  EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+}
+
 TEST_F(DosTest, SubdirectoriesStartWithDotEntries) {
   Dir("SUB");
   EXPECT_EQ(Search("SUB\\*.*", 0x16), (Names{".", ".."}));
