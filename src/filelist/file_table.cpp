@@ -137,8 +137,8 @@ void Relist(ListContext ctx) {
   Hilite(ctx.ui, list.table, list.pos);
 }
 
-bool IsPlainFileSpec(std::string_view spec) {
-  return spec.find_first_of(":\\/") == std::string_view::npos;
+bool IsPlainFileSpec(std::string_view pattern) {
+  return pattern.find_first_of(":\\/") == std::string_view::npos;
 }
 
 void SortEntries(std::vector<FileEntry>& names, int first, int last) {

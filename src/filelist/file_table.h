@@ -110,7 +110,7 @@ struct ListContext {
 // Fills the table from the current drive and directory with the file spec, sorts it and draws
 // the first page and the status fields. A file spec that matches nothing shows "None Found!" and
 // falls back to "*.*" (after moving to the home drive when a floppy was current), as does a
-// spec with a drive or directory part; a directory where even "*.*" finds nothing (an empty
+// pattern with a drive or directory part; a directory where even "*.*" finds nothing (an empty
 // root) is listed as an empty table. Throws
 // RunTimeError when the directory cannot be read.
 void ReadDirectory(ListContext ctx);
@@ -124,9 +124,9 @@ void Relist(ListContext ctx);
 // Then the current directory is listed from its first entry, as Relist does.
 void EnterDirectory(ListContext ctx, std::string_view stored);
 
-// File Spec (only while no file is tagged): the current spec edited in a small dialog; Enter
-// and Esc both apply the text ("*", "*." and "." mean "*.*"); an empty field keeps the old
-// spec and listing.
+// File Spec (only while no file is tagged): the current pattern edited in a small dialog;
+// Enter and Esc both apply the text ("*", "*." and "." mean "*.*"); an empty field keeps the
+// old pattern and listing.
 void FileSpecCommand(ListContext ctx);
 // Refresh: after the question (skipped while the safety switch is off) the directory is read
 // again. undeletePending says whether the undelete memory holds a hidden copy, whose list

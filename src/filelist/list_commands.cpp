@@ -35,12 +35,12 @@ std::string AskFileSpec(ui::Ui& ui, const std::string& current) {
   ui::KeyHelpPanel(ui);
   ui::SelectFont8x8(ui);
   ui::DrawText(ui, "Enter File Spec.", 212, 223, 15, 7);
-  std::string spec = current;
+  std::string pattern = current;
   // Esc applies the edited text just as Enter does.
-  ui::EditLine(ui, spec, kMaxSpecLength, 226, 240, kNormalField, 249);
-  spec = WithoutTrailingBlanks(spec);
-  if (spec == "*." || spec == "*" || spec == ".") spec = "*.*";
-  return spec;
+  ui::EditLine(ui, pattern, kMaxSpecLength, 226, 240, kNormalField, 249);
+  pattern = WithoutTrailingBlanks(pattern);
+  if (pattern == "*." || pattern == "*" || pattern == ".") pattern = "*.*";
+  return pattern;
 }
 
 }  // namespace
@@ -51,13 +51,13 @@ void FileSpecCommand(ListContext ctx) {
   PressFileSpecButton(ui);
   ui::MouseHide(ui);
   ui::CopyPage(ui, 0, 1);
-  const std::string spec = AskFileSpec(ui, ctx.list.table.fileSpec);
-  if (spec.empty()) {
+  const std::string pattern = AskFileSpec(ui, ctx.list.table.fileSpec);
+  if (pattern.empty()) {
     ui::MouseMoveTo(ui, ctx.list.pos.pointerX, ctx.list.pos.pointerY);
     ui::CopyPage(ui, 1, 0);
     return;
   }
-  ctx.list.table.fileSpec = spec;
+  ctx.list.table.fileSpec = pattern;
   Relist(ctx);
 }
 

@@ -227,7 +227,7 @@ TEST(MainScreenE2E, FileSpecEdits) {
   const struct {
     const char* what;
     const char* keys;  // after Alt+F
-    const char* spec;
+    const char* fileSpec;
     Names entries;
     Names messages;
   } cases[] = {
@@ -241,7 +241,7 @@ TEST(MainScreenE2E, FileSpecEdits) {
        "B*.*",
        {"B.DOC", "B.TXT"},
        {"Updateing & Sorting"}},
-      {"an empty field keeps the spec",
+      {"an empty field keeps the file spec",
        "key Alt+C\nkey Enter\n",
        "*.*",
        {".WORK", "A.TXT", "B.DOC", "B.TXT"},
@@ -256,7 +256,7 @@ TEST(MainScreenE2E, FileSpecEdits) {
        "*.*",
        {".WORK", "A.TXT", "B.DOC", "B.TXT"},
        {"None Found!", "Updateing & Sorting"}},
-      // A spec that names another directory would list its files under this one's path.
+      // A pattern that names another directory would list its files under this one's path.
       {"a directory part is refused",
        "key Alt+C\ntype WORK\\*.*\nkey Enter\n",
        "*.*",
@@ -272,7 +272,7 @@ TEST(MainScreenE2E, FileSpecEdits) {
     h.cwd = h.Path("D");
     RunOk(h, std::string("key Alt+F\n") + c.keys + "state @s.json\n");
     const json s = h.State("s.json");
-    EXPECT_EQ(s["fileSpec"], c.spec) << c.what;
+    EXPECT_EQ(s["fileSpec"], c.fileSpec) << c.what;
     EXPECT_EQ(s["entries"], c.entries) << c.what;
     EXPECT_EQ(s["messages"], c.messages) << c.what;
     EXPECT_EQ(s["path"], "D:\\") << c.what;

@@ -40,9 +40,10 @@ TEST(RefreshCommand, RemembersWhetherAnUndeleteIsPendingAndClearsTheTaggedBytes)
 }
 
 TEST(IsPlainFileSpec, OnlyNamesOfTheListedDirectory) {
-  for (const char* spec : {"*.*", "*.TXT", "A?C.*", "README"}) EXPECT_TRUE(IsPlainFileSpec(spec));
-  for (const char* spec : {"C:*.*", "\\*.*", "WORK\\*.TXT", "..\\*.*", "a/b"})
-    EXPECT_FALSE(IsPlainFileSpec(spec)) << spec;
+  for (const char* pattern : {"*.*", "*.TXT", "A?C.*", "README"})
+    EXPECT_TRUE(IsPlainFileSpec(pattern));
+  for (const char* pattern : {"C:*.*", "\\*.*", "WORK\\*.TXT", "..\\*.*", "a/b"})
+    EXPECT_FALSE(IsPlainFileSpec(pattern)) << pattern;
 }
 
 }  // namespace
