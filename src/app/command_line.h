@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/config.h"
+
 namespace app {
 
 struct CommandLine {
@@ -22,5 +24,11 @@ struct CommandLine {
 // exitStatus 0; on a bad command line the message goes to `err` and exitStatus is 2.
 std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
                                             std::ostream& err, int& exitStatus);
+
+// The drive table of a command line: the configuration file (the named one, else the
+// default), or on a first run the layout of drive C: made by FirstRun when `layOutFirstRun`,
+// then the --drive options over it. Without a file and without the first run only the
+// --drive options count. Throws dos::ConfigError for a bad file or drive table.
+dos::Config ResolveConfig(const CommandLine& line, bool layOutFirstRun = true);
 
 }  // namespace app

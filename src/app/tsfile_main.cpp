@@ -30,21 +30,6 @@ std::string WorkingDirectory() {
   return ec ? "" : cwd.string();
 }
 
-// The configuration file, the first run's layout, and the --drive options over them.
-dos::Config ResolveConfig(const CommandLine& line) {
-  const std::string path = line.configPath.empty() ? dos::DefaultConfigPath() : line.configPath;
-  std::error_code ec;
-  dos::Config config;
-  if (std::filesystem::exists(path, ec))
-    config = dos::LoadConfig(path);
-  else if (line.drives.empty())
-    config = FirstRun(DefaultFirstRunPaths(path, FindDataDir()));
-  for (const std::string& value : line.drives) dos::ApplyDriveOption(config, value);
-  const std::string problem = dos::CheckDrives(config);
-  if (!problem.empty()) throw dos::ConfigError(problem);
-  return config;
-}
-
 std::unique_ptr<platform::Backend> MakeWindow(const CommandLine& line) {
   platform::WindowOptions options;
   options.noSound = line.noSound;
@@ -73,6 +58,20 @@ int RunProgram(const CommandLine& line, std::unique_ptr<platform::Backend> backe
 }
 
 }  // namespace
+
+dos::Config ResolveConfig(const CommandLine& line, bool layOutFirstRun) {
+  const std::string path = line.configPath.empty() ? dos::DefaultConfigPath() : line.configPath;
+  std::error_code ec;
+  dos::Config config;
+  if (std::filesystem::exists(path, ec))
+    config = dos::LoadConfig(path);
+  else if (line.drives.empty() && layOutFirstRun)
+    config = FirstRun(DefaultFirstRunPaths(path, FindDataDir()));
+  for (const std::string& value : line.drives) dos::ApplyDriveOption(config, value);
+  const std::string problem = dos::CheckDrives(config);
+  if (!problem.empty()) throw dos::ConfigError(problem);
+  return config;
+}
 
 int TsfileMain(int argc, char** argv) {
   int status = 0;

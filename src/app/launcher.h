@@ -1,0 +1,43 @@
+#pragma once
+// The launcher: starts tsfile, and after a full-memory hand-over (tsfile ended and left T6.BAT
+// in its home directory) runs T6.BAT through the command interpreter from the home directory,
+// then starts tsfile again there. It stops when tsfile ends without leaving T6.BAT.
+//
+//   tessaron [--tsfile PATH] [tsfile's options and arguments]
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dos/shell/console.h"
+
+namespace app {
+
+// Exit statuses of the launcher's own failures.
+constexpr int kLauncherLooping = 1;     // T6.BAT was left untouched again and again
+constexpr int kLauncherNoTsfile = 127;  // tsfile could not be started
+
+struct LauncherOptions {
+  std::string tsfile;             // the file manager's executable
+  std::vector<std::string> args;  // handed to every start of tsfile
+  std::vector<std::string> env;   // the environment of tsfile and of the batch's programs
+  // Stop once tsfile has left the same, untouched T6.BAT this many times in a row after it
+  // was run: something keeps tsfile from reaching its own end (a failing start-up, say), and
+  // running the batch again would only repeat it.
+  int repeatLimit = 3;
+};
+
+// Splits the launcher's own --tsfile PATH (or --tsfile=PATH) off its arguments; everything
+// else is tsfile's, in order. Without --tsfile, tsfile is looked for beside the launcher's own
+// executable. Returns nothing, with `error` set, when --tsfile has no value.
+std::optional<LauncherOptions> ParseLauncherArgs(int argc, const char* const* argv,
+                                                 std::string& error);
+
+// Runs tsfile and the hand-overs until tsfile ends without leaving T6.BAT; returns tsfile's
+// last exit status. A status of 2 (a bad command line or configuration) and a tsfile ended
+// by a signal (128 + its number) end the launcher at once, T6.BAT or not. The batch talks to
+// `console`; the launcher's messages go to `err`.
+int RunLauncher(const LauncherOptions& options, shell::Console& console, std::ostream& err);
+
+}  // namespace app
