@@ -32,29 +32,6 @@ class TsfileTerminal : public shell::Console {
   int OutputFd() const override { return 2; }
 };
 
-// While the batch runs, Ctrl-C belongs to whatever the batch is running: a launcher killed
-// half-way would never start the file manager again.
-class IgnoreInterrupts {
- public:
-  IgnoreInterrupts() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGINT, &ignore, &oldInt_);
-    ::sigaction(SIGQUIT, &ignore, &oldQuit_);
-  }
-  ~IgnoreInterrupts() {
-    ::sigaction(SIGINT, &oldInt_, nullptr);
-    ::sigaction(SIGQUIT, &oldQuit_, nullptr);
-  }
-  IgnoreInterrupts(const IgnoreInterrupts&) = delete;
-  IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
-
- private:
-  struct sigaction oldInt_ {};
-  struct sigaction oldQuit_ {};
-};
-
 // What tells a T6.BAT that tsfile wrote anew from one it never touched: a hand-over deletes
 // and writes the file, so even the same lines come with a new modification time. After a run
 // the launcher stamps the file with a time no write can give it (see MarkAsRun), so that a
@@ -136,7 +113,9 @@ void RunHandOver(dos::Dos& dos, const dos::Config& config, const std::string& ho
                  const std::vector<std::string>& env) {
   dos.SetLocation(homeDir);
   shell::Interpreter interpreter(dos, config, console, env);
-  IgnoreInterrupts quiet;
+  // Ctrl-C belongs to what the batch runs: a launcher killed half-way would never
+  // start the file manager again.
+  shell::IgnoreInterrupts quiet;
   shell::RunBatch(interpreter, batch);
 }
 

@@ -10,6 +10,20 @@
 #include <cstring>
 
 namespace shell {
+
+IgnoreInterrupts::IgnoreInterrupts() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &oldInt_);
+  ::sigaction(SIGQUIT, &ignore, &oldQuit_);
+}
+
+IgnoreInterrupts::~IgnoreInterrupts() {
+  ::sigaction(SIGINT, &oldInt_, nullptr);
+  ::sigaction(SIGQUIT, &oldQuit_, nullptr);
+}
+
 namespace {
 
 constexpr const char* kDefaultPath = "/usr/local/bin:/usr/bin:/bin";
@@ -18,29 +32,6 @@ bool IsExecutableFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
-
-// Restores SIGINT and SIGQUIT when the wait is over: while a program runs, Ctrl-C is its
-// business, not the interpreter's.
-class IgnoreInterrupts {
- public:
-  IgnoreInterrupts() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGINT, &ignore, &oldInt_);
-    ::sigaction(SIGQUIT, &ignore, &oldQuit_);
-  }
-  ~IgnoreInterrupts() {
-    ::sigaction(SIGINT, &oldInt_, nullptr);
-    ::sigaction(SIGQUIT, &oldQuit_, nullptr);
-  }
-  IgnoreInterrupts(const IgnoreInterrupts&) = delete;
-  IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
-
- private:
-  struct sigaction oldInt_ {};
-  struct sigaction oldQuit_ {};
-};
 
 // In the child between fork and execve: only async-signal-safe calls.
 [[noreturn]] void ExecChild(const HostCommand& command, char* const* argv, char* const* envp,

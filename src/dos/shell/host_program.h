@@ -2,6 +2,8 @@
 // Starting a host program: fork and execve with an argument vector, never through a shell,
 // so that no character of an argument is ever read as shell syntax.
 
+#include <signal.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,20 @@ struct HostCommand {
   std::vector<std::string> argv;  // argv[0]: the program's path
   std::string workingDir;         // host directory the program starts in
   std::vector<std::string> env;   // "NAME=value" entries
+};
+
+// Ignores SIGINT and SIGQUIT for its lifetime: while a program runs in the foreground,
+// Ctrl-C is that program's business, not its parent's.
+class IgnoreInterrupts {
+ public:
+  IgnoreInterrupts();
+  ~IgnoreInterrupts();
+  IgnoreInterrupts(const IgnoreInterrupts&) = delete;
+  IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
+
+ private:
+  struct sigaction oldInt_ {};
+  struct sigaction oldQuit_ {};
 };
 
 // The value of NAME in an environment list; "" when unset.
