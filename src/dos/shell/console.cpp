@@ -15,13 +15,11 @@ void StdioConsole::Write(std::string_view text) {
   }
 }
 
-bool StdioConsole::ReadLine(std::string& line) {
-  // Byte by byte from the descriptor, so that nothing a host program should read later is
-  // swallowed by a buffer of ours.
+bool ReadLineFromFd(int fd, std::string& line) {
   line.clear();
   char c = 0;
   for (;;) {
-    ssize_t n = ::read(0, &c, 1);
+    ssize_t n = ::read(fd, &c, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return !line.empty();
     if (c == '\n') break;
@@ -29,6 +27,10 @@ bool StdioConsole::ReadLine(std::string& line) {
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
+}
+
+bool StdioConsole::ReadLine(std::string& line) {
+  return ReadLineFromFd(0, line);
 }
 
 bool StringConsole::ReadLine(std::string& line) {

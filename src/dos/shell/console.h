@@ -22,6 +22,11 @@ class Console {
   virtual int OutputFd() const { return -1; }
 };
 
+// One line from a descriptor, read byte by byte so that nothing a host program should read
+// later is swallowed by a buffer of ours; the line end (LF or CR LF) is dropped. False at the
+// end of input with nothing read.
+bool ReadLineFromFd(int fd, std::string& line);
+
 // The process's own standard input and output.
 class StdioConsole : public Console {
  public:

@@ -30,18 +30,7 @@ void Io::Print(std::string_view text) {
 }
 
 bool Io::ReadLine(std::string& line) {
-  if (inFd_ < 0) return console_.ReadLine(line);
-  line.clear();
-  char c = 0;
-  for (;;) {
-    ssize_t n = ::read(inFd_, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return !line.empty();
-    if (c == '\n') break;
-    line += c;
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return inFd_ < 0 ? console_.ReadLine(line) : ReadLineFromFd(inFd_, line);
 }
 
 }  // namespace shell
