@@ -16,29 +16,15 @@
 #include <set>
 
 #include "dos/printer.h"
+#include "support/file_times.h"
 #include "temp_tree.h"
 
 namespace dos {
 namespace {
 
 using test::TempTree;
-
-time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-  struct tm tm {};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return mktime(&tm);
-}
-
-void SetMtime(const std::string& path, time_t t) {
-  timespec times[2] = {{t, 0}, {t, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
+using test_support::LocalTime;
+using test_support::SetMtime;
 
 time_t Mtime(const std::string& path) {
   struct stat st {};

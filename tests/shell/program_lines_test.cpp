@@ -8,27 +8,13 @@
 
 #include "dos/shell/parse.h"
 #include "shell_fixture.h"
+#include "support/file_times.h"
 
 namespace shell::testing {
 namespace {
 
-// A local time stamp, as DOS stores times.
-time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
-
-void SetMtime(const fs::path& p, time_t t) {
-  struct timeval times[2] = {{t, 0}, {t, 0}};
-  ASSERT_EQ(::utimes(p.c_str(), times), 0);
-}
+using test_support::LocalTime;
+using test_support::SetMtime;
 
 // Entry names of a ZIP file as Info-ZIP's zipinfo reads them.
 std::string ZipNames(const fs::path& zip) {
