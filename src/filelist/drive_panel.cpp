@@ -47,22 +47,6 @@ std::string Bytes(double bytes) {
   return FormatThousandsFitting(IntegerText(bytes), kFieldWidth);
 }
 
-// The re-listing after a drive change: as Relist, but the pointer stays where it is.
-void RelistHere(ListContext ctx) {
-  FileList& list = ctx.list;
-  list.pos.cursor = 1;
-  list.pos.nextToDraw = 1;
-  list.table.n = 0;
-  list.table.findResults = 0;
-  MoveThumb(ctx.ui, list.pos, kThumbTopValue);
-  list.pos.hiliteX = 18;
-  list.pos.hiliteY = 69;
-  FillListArea(ctx.ui);
-  list.table.reRead = 1;
-  ReadDirectory(ctx);
-  Hilite(ctx.ui, list.table, list.pos);
-}
-
 bool IsFloppy(const std::string& drive) {
   return drive == "A:" || drive == "B:";
 }
@@ -151,7 +135,7 @@ void ChangeDrive(ListContext ctx) {
   std::string dir;
   ctx.dos.GetCurrentDir(dir);
   if (dir == "THIDE") ctx.dos.ChangeDir("\\");
-  RelistHere(ctx);
+  Relist(ctx, /*movePointer=*/false);
 }
 
 }  // namespace filelist

@@ -121,18 +121,18 @@ void ReadDirectory(ListContext ctx) {
   DrawStatusFields(ctx.ui, ctx.dos, table);
 }
 
-void Relist(ListContext ctx) {
+void Relist(ListContext ctx, bool movePointer) {
   FileList& list = ctx.list;
   list.pos.cursor = 1;
   list.pos.nextToDraw = 1;
   list.table.n = 0;
   list.table.findResults = 0;
-  MoveThumb(ctx.ui, list.pos, 1);
+  MoveThumb(ctx.ui, list.pos, kThumbTopValue);
   list.pos.hiliteX = 18;
   list.pos.hiliteY = 69;
   FillListArea(ctx.ui);
   list.table.reRead = 1;
-  ctx.ui.machine.mouse.MoveTo(list.pos.pointerX, list.pos.pointerY);
+  if (movePointer) ctx.ui.machine.mouse.MoveTo(list.pos.pointerX, list.pos.pointerY);
   ReadDirectory(ctx);
   Hilite(ctx.ui, list.table, list.pos);
 }

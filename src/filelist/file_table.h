@@ -115,8 +115,9 @@ struct ListContext {
 // RunTimeError when the directory cannot be read.
 void ReadDirectory(ListContext ctx);
 
-// Resets the list position and reads again.
-void Relist(ListContext ctx);
+// Resets the list position and reads again. The pointer goes back to its remembered
+// position unless `movePointer` is false (a drive change leaves it where it is).
+void Relist(ListContext ctx, bool movePointer = true);
 
 // Enter on a directory entry, stored with its "." mark: "..." (the ".." entry) goes to the
 // root and ".." (the "." entry) to the parent; ".NAME" goes into NAME below the current
