@@ -1,5 +1,6 @@
 #include "app/main_loop.h"
 
+#include "app/commands.h"
 #include "app/open_entry.h"
 #include "filelist/drive_panel.h"
 #include "filelist/file_table.h"
@@ -106,8 +107,7 @@ Next RunCommand(App& app, const Decoded& decoded, const ui::InputResult& input) 
       filelist::FileSpecCommand(ctx);
       break;
     case kRefresh:
-      // No undelete memory exists yet, so no hidden copy is ever pending.
-      filelist::RefreshCommand(ctx, false);
+      filelist::RefreshCommand(ctx, HiddenCopyPending(app));
       break;
     case kChangeDrive:
       filelist::ChangeDrive(ctx);
@@ -121,9 +121,64 @@ Next RunCommand(App& app, const Decoded& decoded, const ui::InputResult& input) 
     case kLeave:
       if (ConfirmLeave(app, decoded.byClick)) return Next::kLeave;
       break;
+    case kCopy:
+      CopyCommand(app, decoded.byClick);
+      break;
+    case kMove:
+      MoveCommand(app, decoded.byClick);
+      break;
+    case kDelete:
+      DeleteCommand(app, decoded.byClick);
+      break;
+    case kUndelete:
+      UndeleteCommand(app, decoded.byClick);
+      break;
+    case kRename:
+      RenameCommand(app, decoded.byClick);
+      break;
+    case kLabel:
+      LabelCommand(app, decoded.byClick);
+      break;
+    case kInfo:
+      InfoCommand(app, decoded.byClick);
+      break;
+    case kTimeDate:
+      TimeDateCommand(app, decoded.byClick);
+      break;
+    case kClock:
+      ClockCommand(app, decoded.byClick);
+      break;
+    case kDirectories:
+      DirectoriesCommand(app, decoded.byClick);
+      break;
+    case kFind:
+      FindCommand(app, decoded.byClick);
+      break;
+    case kPrint:
+      PrintCommand(app, decoded.byClick);
+      break;
+    case kCompress:
+      CompressCommand(app, decoded.byClick);
+      break;
+    case kUncompress:
+      UncompressCommand(app, decoded.byClick);
+      break;
+    case kView:
+      ViewCommand(app, decoded.byClick);
+      break;
+    case kEdit:
+      EditCommand(app, decoded.byClick);
+      break;
+    case kArchiver:
+      ArchiverCommand(app, decoded.byClick);
+      break;
+    case kToolSettings:
+      ToolSettingsCommand(app, decoded.byClick);
+      break;
+    case kDropToDos:
+      DropToDosCommand(app, decoded.byClick);
+      break;
     default:
-      // The file commands, the outside programs and the settings are not part of the program
-      // yet: their keys and buttons do nothing.
       break;
   }
   return Next::kContinue;
