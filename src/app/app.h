@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/record_file.h"
+#include "dos/config.h"
 #include "dos/dos.h"
 #include "filelist/file_table.h"
 #include "platform/machine.h"
@@ -50,6 +51,8 @@ class App {
   platform::Machine& machine;
   ui::Ui ui;
   dos::Dos& dos;
+  // The configuration of the run: outside programs read its [programs] table and search path.
+  dos::Config config;
   filelist::FileList list;
   Settings settings;
   // TSMP.FHW in the home directory, open from start-up to the end of the run.

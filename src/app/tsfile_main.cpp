@@ -49,6 +49,7 @@ int RunProgram(const CommandLine& line, std::unique_ptr<platform::Backend> backe
   machine.soundEnabled = !line.noSound;
   dos::Dos dos(config);
   App app(machine, dos);
+  app.config = config;
   app.ui.saverIdleMs = static_cast<int64_t>(config.saverMinutes) * 60000;  // 0: no saver
   machine.stateProvider = [&app] { return app.State(); };
   StartupOptions options;
