@@ -43,7 +43,6 @@ enum Attr : uint8_t {
 };
 
 constexpr int kMaxPath = 79;
-constexpr int kCopyBufferSize = 4096;
 
 // Packed DOS date and time: date = (year - 1980) << 9 | month << 5 | day,
 // time = hour << 11 | minute << 5 | seconds / 2.
@@ -179,9 +178,12 @@ class Dos {
   // On any failure `month` is set to -1. Years 80..99 mean 1980..1999.
   void SetFileDateTime(std::string_view path, int& month, int day, int year, int hour, int minute,
                        int second);
-  // 4096-byte buffer, time stamp kept. -1 disk full (the partial target stays), -2 empty
-  // source, -3 empty target, else 0 or the error number.
+  // Copies a file, time stamp kept, default attributes. The copy is written beside the target
+  // and put in its place only when complete, so a failure (-1 disk full, a read error) leaves
+  // neither a partial file nor a damaged old target. -2 empty source, -3 empty target, else 0
+  // or the error number. copyProgress, when set, hears the bytes copied so far.
   int CopyFile(std::string_view source, std::string_view target);
+  std::function<void(uint64_t bytesDone)> copyProgress;
 
   // ---- Drives, directories and disks ----
   // Sets `out` to the current drive letter ("C").
@@ -276,7 +278,6 @@ class Dos {
   int floppyCount_ = 2;
   std::string configPath_;
   FileSearch listSearch_, copySearch_;
-  std::array<char, kCopyBufferSize> copyBuffer_{};
   int critical_ = -1;  // the recorded critical-error code of the running operation
   int criticalDepth_ = 0;
   bool noAtime_ = true;  // folders are read without noting access times while the host allows

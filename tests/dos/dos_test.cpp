@@ -643,17 +643,36 @@ TEST_F(DosTest, CopyFailures) {
   EXPECT_FALSE(std::filesystem::exists(C("X.TXT")));
 }
 
-TEST_F(DosTest, CopyOntoAFullDiskLeavesAPartialTarget) {
+TEST_F(DosTest, ACopyOntoAFullDiskLeavesNoPartialFileAndTheOldTargetWhole) {
   std::string mnt = t.Mount("small", "tmpfs", "size=64k");
   if (mnt.empty()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs the right to mount)";
   config.drives['E'] = mnt;
   File("BIG.BIN", std::string(256 * 1024, 'b'));
-  EXPECT_EQ(dos().CopyFile("BIG.BIN", "E:\\BIG.BIN"), -1);
-  std::string partial = TempTree::Read(mnt + "/BIG.BIN");
-  EXPECT_GT(partial.size(), 0u);
-  EXPECT_LT(partial.size(), 256u * 1024);
-  EXPECT_EQ(partial, std::string(partial.size(), 'b'));
-  EXPECT_LT(dos().DiskFree("E"), 4096);
+  t.File("small/OLD.BIN", "old content");
+  for (const char* target : {"E:\\BIG.BIN", "E:\\OLD.BIN"})
+    EXPECT_EQ(dos().CopyFile("BIG.BIN", target), -1) << target;
+  EXPECT_EQ(TempTree::Read(mnt + "/OLD.BIN"), "old content");
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(mnt))
+    left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, (Names{"OLD.BIN"}));
+  EXPECT_GT(dos().DiskFree("E"), 32 * 1024);
+}
+
+TEST_F(DosTest, ACopyReportsItsProgressAndReplacesTheFileALinkStandsFor) {
+  const std::string content(3 * 1024 * 1024 + 5, 'p');
+  File("SRC.BIN", content);
+  t.File("d/real.bin", "old");
+  std::filesystem::create_symlink(t.Path("d/real.bin"), t.Path("d/LINK.BIN"));
+  std::vector<uint64_t> seen;
+  dos().copyProgress = [&](uint64_t done) { seen.push_back(done); };
+  ASSERT_EQ(dos().CopyFile("SRC.BIN", "D:\\LINK.BIN"), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(t.Path("d/LINK.BIN")));
+  EXPECT_EQ(TempTree::Read(t.Path("d/real.bin")), content);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), 0u);
+  EXPECT_EQ(seen.back(), content.size());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 }
 
 // ---- Rename and delete ----
