@@ -1,9 +1,9 @@
 #include "external/run_program.h"
 
-#include <vector>
+#include <cstring>
 
 #include "dos/shell/console.h"
-#include "dos/shell/interpreter.h"
+#include "ui/mouse.h"
 
 extern char** environ;
 
@@ -18,6 +18,52 @@ std::vector<std::string> Environment() {
 
 }  // namespace
 
+ScreenHandOver::ScreenHandOver(ui::Ui& ui) : ui_(ui) {
+  platform::Display& d = ui.machine.display;
+  ui::MouseHide(ui);
+  ui::SaveScreen(ui, a_, b_);
+  drawPage_ = ui::DrawPageIndex(ui);
+  const size_t n = static_cast<size_t>(d.Width()) * d.Height();
+  backPage_.assign(d.Page(1), d.Page(1) + n);
+  d.SetMode(platform::kModeText);
+}
+
+ScreenHandOver::~ScreenHandOver() {
+  platform::Display& d = ui_.machine.display;
+  ui::SetScreenMode(ui_, drawPage_, 0);
+  ui::SelectFont8x8(ui_);
+  if (backPage_.size() == static_cast<size_t>(d.Width()) * d.Height())
+    std::memcpy(d.Page(1), backPage_.data(), backPage_.size());
+  ui::RestoreScreen(ui_, a_, b_);
+  ui_.machine.Present();
+}
+
+int RunInConsole(const ProgramHost& host, std::string_view what,
+                 const std::function<int(shell::Interpreter&)>& work,
+                 const ConsoleOptions& options) {
+  platform::Machine& machine = host.ui.machine;
+  platform::TextConsole console(machine, options.attribute);
+  if (!options.intro.empty()) console.Show(options.intro);
+  machine.consoleProgram = std::string(what);
+  const platform::ConsoleRun run = console.Run([&]() {
+    shell::StdioConsole terminal;
+    shell::Interpreter in(host.dos, host.config, terminal,
+                          platform::ConsoleEnvironment(Environment()));
+    return work(in);
+  });
+  if (run.startFailed)
+    console.Show(std::string("Cannot start ") + std::string(what) + ": " + std::strerror(errno) +
+                 "\r\n");
+  if (!run.hungUp && (run.startFailed || (options.pauseUnlessTyped && !run.keysTyped))) {
+    console.Show("\r\n\x1b[0m" + std::string(kPressAnyKey));
+    console.WaitKey();
+  }
+  machine.consoleProgram.clear();
+  // The program may have changed anything on the drives.
+  host.dos.InvalidateCache();
+  return run.status;
+}
+
 int RunQuietly(const ProgramHost& host, std::string_view commandLine, std::string* output) {
   host.ui.machine.journal.commands.emplace_back(commandLine);
   shell::StringConsole console;
@@ -28,8 +74,11 @@ int RunQuietly(const ProgramHost& host, std::string_view commandLine, std::strin
 }
 
 int RunProgram(const ProgramHost& host, std::string_view commandLine) {
-  // Until the text console exists the program's output is not shown.
-  return RunQuietly(host, commandLine);
+  host.ui.machine.journal.commands.emplace_back(commandLine);
+  ScreenHandOver handOver(host.ui);
+  const std::string line(commandLine);
+  return RunInConsole(host, line,
+                      [&line](shell::Interpreter& in) { return shell::RunCommandLine(in, line); });
 }
 
 }  // namespace external

@@ -85,6 +85,7 @@ void Display::SetMode(int mode) {
   text_.fill(TextCell{});
   cursorColumn = cursorRow = 0;
   cursorVisible = true;
+  brightBackgrounds = false;
 }
 
 void Display::WritePlanes(int page, int offset, uint8_t mapMask, uint8_t bitMask, uint8_t value) {
@@ -108,13 +109,15 @@ std::vector<Rgb> Display::Render() const {
     return Rgb{To8Bit(c[0]), To8Bit(c[1]), To8Bit(c[2])};
   };
   if (mode_ == kModeText) {
-    // Text attributes: low nibble foreground, high nibble background (no blink).
+    // Text attributes: low nibble foreground, high nibble background (bit 7 an intensity bit
+    // when bright backgrounds are on; blinking text is not shown).
     const int h = 14;
+    const int bgMask = brightBackgrounds ? 15 : 7;
     for (int row = 0; row < kTextRows; ++row)
       for (int col = 0; col < kTextColumns; ++col) {
         const TextCell& cell = Cell(col, row);
         const Rgb fg = rgbOf(palette_[cell.attr & 15]);
-        const Rgb bg = rgbOf(palette_[(cell.attr >> 4) & 7]);
+        const Rgb bg = rgbOf(palette_[(cell.attr >> 4) & bgMask]);
         const uint8_t* g = Glyph(Font::k8x14, cell.ch);
         const bool cursorHere = cursorVisible && col == cursorColumn && row == cursorRow;
         for (int gy = 0; gy < h; ++gy) {

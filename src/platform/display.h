@@ -75,6 +75,9 @@ class Display {
   const TextCell& Cell(int column, int row) const { return text_[row * kTextColumns + column]; }
   int cursorColumn = 0, cursorRow = 0;
   bool cursorVisible = true;
+  // Attribute bit 7 as background intensity instead of blink (the BIOS toggle), so that text
+  // has 16 background colours as well; cleared by every mode set.
+  bool brightBackgrounds = false;
 
   // The visible picture as RGB, Width() x Height() (640 x 350 in text mode).
   std::vector<Rgb> Render() const;

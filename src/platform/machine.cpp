@@ -1,5 +1,7 @@
 #include "platform/machine.h"
 
+#include "platform/cp437.h"
+
 namespace platform {
 
 Machine::Machine(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
@@ -28,6 +30,17 @@ void Machine::FmWrite(uint8_t reg, uint8_t value) {
 nlohmann::json Machine::DumpState() {
   nlohmann::json state = stateProvider ? stateProvider() : nlohmann::json::object();
   state["screenMode"] = display.Mode();
+  if (display.Mode() == kModeText) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (int row = 0; row < Display::kTextRows; ++row) {
+      std::string text;
+      for (int col = 0; col < Display::kTextColumns; ++col)
+        text += static_cast<char>(display.Cell(col, row).ch);
+      while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+      rows.push_back(Cp437ToUtf8(text));
+    }
+    state["console"] = {{"program", consoleProgram}, {"screen", rows}};
+  }
   state["messages"] = journal.messages;
   state["sounds"] = journal.sounds;
   state["commands"] = journal.commands;

@@ -56,10 +56,14 @@ class Machine {
   bool IsHeadless() const { return backend_->IsHeadless(); }
   Backend& backend() { return *backend_; }
 
+  // What runs in the text console ("" when nothing does), for the state JSON.
+  std::string consoleProgram;
+
   // The program's state for the headless `state` command; set by the application.
   std::function<nlohmann::json()> stateProvider;
   // The state JSON: the provider's fields, the journal since the previous dump (which is then
-  // cleared) and the screen mode.
+  // cleared) and the screen mode; in the text mode also the console: what runs in it and the
+  // 25 rows of text as Unicode.
   nlohmann::json DumpState();
 
  private:
