@@ -11,6 +11,9 @@
 #include "dos/config.h"
 #include "dos/dos.h"
 #include "filelist/file_table.h"
+#include "fileops/file_info.h"
+#include "fileops/find_file.h"
+#include "fileops/rename.h"
 #include "platform/machine.h"
 #include "ui/ui.h"
 
@@ -31,6 +34,14 @@ struct Settings {
   int errorCount = 0;        // recoveries in this run; the third ends the program
   // The calibrated loop counts of the button press and of a marker step (0: not held).
   int pressDelay = 0, pulseDelay = 0;
+};
+
+// What the file commands remember from one use to the next during a run: the search word,
+// the last directory name typed at a rename, the fields of the last time stamp.
+struct FileCommandMemory {
+  fileops::FindMemory find;
+  fileops::RenameMemory rename;
+  fileops::TimeDateMemory timeDate;
 };
 
 // Record 1 of TSMP.FHW: soundOff (1), fullMemory (1), resumeDir (80).
@@ -55,6 +66,7 @@ class App {
   dos::Config config;
   filelist::FileList list;
   Settings settings;
+  FileCommandMemory fileMemory;
   // TSMP.FHW in the home directory, open from start-up to the end of the run.
   RecordFile stateFile;
 

@@ -1,5 +1,7 @@
 #include "dos/printer.h"
 
+#include "platform/cp437.h"
+
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -105,11 +107,12 @@ class CupsPrinter : public Printer {
     cupsFreeDests(1, dest);
     int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.c_str(), title_.c_str(), 0, nullptr);
     if (job <= 0) return false;
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.c_str(), job, title_.c_str(), CUPS_FORMAT_RAW,
-                          1) != HTTP_STATUS_CONTINUE)
+    const CupsDocument doc = CupsDocumentOf(std::string_view(data_.data(), data_.size()));
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.c_str(), job, title_.c_str(),
+                          doc.format.c_str(), 1) != HTTP_STATUS_CONTINUE)
       return false;
-    bool ok =
-        cupsWriteRequestData(CUPS_HTTP_DEFAULT, data_.data(), data_.size()) == HTTP_STATUS_CONTINUE;
+    bool ok = cupsWriteRequestData(CUPS_HTTP_DEFAULT, doc.data.data(), doc.data.size()) ==
+              HTTP_STATUS_CONTINUE;
     ok = cupsFinishDocument(CUPS_HTTP_DEFAULT, name.c_str()) == IPP_STATUS_OK && ok;
     return ok;
   }
@@ -119,7 +122,34 @@ class CupsPrinter : public Printer {
   std::vector<char> data_;
 };
 
+bool IsPrintableText(std::string_view bytes) {
+  if (bytes.starts_with("%!") || bytes.starts_with("%PDF")) return false;
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+CupsDocument CupsDocumentOf(std::string_view bytes) {
+  if (!IsPrintableText(bytes)) return {CUPS_FORMAT_RAW, std::string(bytes)};
+  CupsDocument doc{"text/plain;charset=utf-8", {}};
+  doc.data.reserve(bytes.size());
+  size_t start = 0;
+  // The runs between control bytes are converted; the control bytes stay what they are.
+  for (size_t k = 0; k <= bytes.size(); ++k) {
+    if (k < bytes.size() && static_cast<unsigned char>(bytes[k]) >= 0x20) continue;
+    doc.data += platform::Cp437ToUtf8(bytes.substr(start, k - start));
+    if (k < bytes.size()) {
+      const bool crlf = bytes[k] == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n';
+      if (!crlf) doc.data += bytes[k];
+    }
+    start = k + 1;
+  }
+  return doc;
+}
 
 bool ValidPrinterSetting(std::string_view s) {
   return s == "cups" || s == "none" || (s.rfind("file:", 0) == 0 && s.size() > 5);

@@ -40,6 +40,16 @@ class Printer {
   virtual int End(bool complete) = 0;
 };
 
+// What a CUPS job carries for the bytes of one print. Text (no control bytes but tab, line
+// feed, carriage return and form feed, and no PostScript or PDF header) goes as UTF-8 text,
+// converted from code page 437 with each CR LF made a line feed, so that any printer of today
+// prints it; anything else (PostScript, PCL, binary) goes raw, as a DOS port would send it.
+struct CupsDocument {
+  std::string format;  // a CUPS document format
+  std::string data;
+};
+CupsDocument CupsDocumentOf(std::string_view bytes);
+
 // The printer of an `lpt1` setting. A malformed setting gives nullptr and the reason in
 // `error`.
 std::unique_ptr<Printer> MakePrinter(std::string_view setting, std::string* error = nullptr);

@@ -73,6 +73,26 @@ int RunQuietly(const ProgramHost& host, std::string_view commandLine, std::strin
   return status;
 }
 
+// An argument as the interpreter would read it back as one word.
+static std::string Quoted(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\"<>|") == std::string::npos) return arg;
+  std::string quoted = "\"";
+  for (char c : arg) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+int RunArgumentsQuietly(const ProgramHost& host, std::string_view name,
+                        const std::vector<std::string>& args, std::string* output) {
+  std::string line(name);
+  for (const std::string& a : args) line += " " + Quoted(a);
+  host.ui.machine.journal.commands.push_back(line);
+  shell::StringConsole console;
+  shell::Interpreter in(host.dos, host.config, console, Environment());
+  const int status = shell::RunCommand(in, name, args);
+  if (output) *output = std::move(console.output);
+  return status;
+}
+
 int RunProgram(const ProgramHost& host, std::string_view commandLine) {
   host.ui.machine.journal.commands.emplace_back(commandLine);
   ScreenHandOver handOver(host.ui);

@@ -72,4 +72,10 @@ int RunInConsole(const ProgramHost& host, std::string_view what,
 // The line shown when a program leaves its screen up.
 inline constexpr std::string_view kPressAnyKey = "Press any key to return to Tessaron";
 
+// Runs one command with its arguments as they stand, without the interpreter reading a
+// line: no argument can redirect, pipe or start another command. Quiet as RunQuietly; the
+// journal records the command as a line with each argument quoted where it needs it.
+int RunArgumentsQuietly(const ProgramHost& host, std::string_view name,
+                        const std::vector<std::string>& args, std::string* output = nullptr);
+
 }  // namespace external

@@ -1,0 +1,253 @@
+#include "fileops/find_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <numeric>
+#include <set>
+#include <utility>
+
+#include "dos/names.h"
+#include "filelist/drive_panel.h"
+#include "filelist/list_view.h"
+#include "ui/graphics.h"
+#include "ui/input.h"
+#include "ui/mouse.h"
+#include "ui/pickers.h"
+#include "ui/sound.h"
+#include "ui/widgets.h"
+
+namespace fileops {
+namespace {
+
+constexpr int kFilesMask = 7;  // normal, read-only, hidden and system files
+constexpr int kDirMask = 16;
+constexpr int kWordLength = 12;
+constexpr char kEsc[] = "\x1b";
+constexpr char kEnter[] = "\r";
+
+std::string Trimmed(std::string_view text) {
+  const size_t end = text.find_last_not_of(' ');
+  return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
+}
+
+// The identity of a directory on the host, so that a link back up the tree ends the walk.
+using DirId = std::pair<dev_t, ino_t>;
+
+bool FirstVisit(dos::Dos& dos, const std::string& dir, std::set<DirId>& visited) {
+  const dos::Resolved r = dos.Resolve(dir);
+  struct stat st {};
+  if (r.error != dos::kOk || stat(r.hostPath.c_str(), &st) != 0) return false;
+  return visited.insert({st.st_dev, st.st_ino}).second;
+}
+
+struct Walk {
+  dos::Dos& dos;
+  const std::string& pattern;
+  const std::function<bool(const DriveSearch&)>& goOn;
+  DriveSearch& result;
+  std::set<DirId> visited;
+
+  // `dir` ends with "\".
+  void Step(const std::string& dir) {
+    if (result.stopped) return;
+    if (result.directories > 0 && goOn && !goOn(result)) {
+      result.stopped = true;
+      return;
+    }
+    if (!FirstVisit(dos, dir, visited)) return;
+    ++result.directories;
+    for (int e = dos.FindFirst(dir + pattern, kFilesMask); e == dos::kOk; e = dos.FindNext()) {
+      FoundFile f{dos.FoundName(), {}, dos.FoundSize()};
+      f.path = dir + f.name;
+      result.totalSize += static_cast<double>(f.size);
+      result.found.push_back(std::move(f));
+    }
+    for (int e = dos.FindFirstDir(dir + "*.*", kDirMask); e == dos::kOk && !result.stopped;
+         e = dos.FindNext()) {
+      const std::string name = dos.FoundName();
+      if (name.empty() || name[0] == '.' || !(dos.FoundAttr() & dos::kAttrDirectory)) continue;
+      dos::FileSearch saved;
+      dos.SaveSearch(saved);
+      Step(dir + name + "\\");
+      dos.RestoreSearch(saved);
+    }
+  }
+};
+
+void PressFindButton(ui::Ui& ui) {
+  ui::PlaySound(ui, ui::kClickSound);
+  ui::PressAnimation(ui, 428, 27, 485, 42);
+}
+
+std::string AskWord(ui::Ui& ui, FindMemory& memory) {
+  ui::KeyHelpPanel(ui);
+  ui::FrameWindow(ui, 178, 107, 370, 270, 7, 7, 0);
+  ui::SelectFont8x8(ui);
+  ui::DrawText(ui, "Wildcards Allowed", 204, 123, 15, 7);
+  ui::DrawText(ui, "    Examples", 204, 143, 8, 7);
+  const char* examples[] = {" 1. ??AMPL??.?E?", " 2. *.EXE", " 3. EXAMP*", " 4. EXAMP???.???",
+                            " 5. *.?X?"};
+  for (int k = 0; k < 5; ++k) ui::DrawText(ui, examples[k], 204, 163 + 10 * k, 8, 7);
+  ui::DrawText(ui, "Enter Search Word", 204, 223, 14, 7);
+  std::string word = memory.word;
+  const ui::EditResult edit = ui::EditLine(ui, word, kWordLength, 226, 240, 0, 249);
+  memory.word = word;
+  if (edit.key == kEsc || word == kEnter || word == kEsc) return "";
+  return word;
+}
+
+void DrawSearchCounts(ui::Ui& ui, const DriveSearch& search) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%5d Dirs %6d Found", search.directories,
+                static_cast<int>(std::min<size_t>(search.found.size(), 999999)));
+  ui::SelectFont8x8(ui);
+  ui::DrawText(ui, text, 194, 254, 8, 7);
+}
+
+void DrawSearchWindow(ui::Ui& ui) {
+  ui::FrameWindow(ui, 178, 207, 370, 270, 7, 7, 0);
+  ui::SelectFont8x16(ui);
+  ui::DrawText(ui, "Searching...", 237, 232, 9, 7);
+  DrawSearchCounts(ui, DriveSearch{});
+}
+
+// Reads the keys typed during the search: true when one of them was Esc. The others are
+// dropped, as the search window takes no input.
+bool EscTyped(ui::Ui& ui) {
+  ui.machine.Pause(0, true);
+  bool esc = false;
+  while (ui.machine.keyboard.Available()) esc = ui.machine.keyboard.Read() == kEsc || esc;
+  return esc;
+}
+
+// The drive panel's fields for the results.
+void DrawResultFields(ui::Ui& ui, const filelist::FileTable& table, double total) {
+  constexpr int kX = 527, kWidth = 12;
+  auto field = [&](int y, const std::string& value) {
+    ui::DrawText(ui, std::string(kWidth, ' '), kX, y, 11, 0);
+    ui::DrawText(ui, value, kX, y, 11, 0);
+  };
+  ui::SelectFont8x8(ui);
+  field(134, std::to_string(table.n));
+  field(161, filelist::FormatThousandsFitting(filelist::IntegerText(total), kWidth));
+  field(107, "Full Drive");
+}
+
+void ShowResults(filelist::ListContext ctx, DriveSearch& search) {
+  filelist::FileList& list = ctx.list;
+  ui::Ui& ui = ctx.ui;
+  if (list.tags.tagCount > 0) filelist::DrawDirectoryPanel(ui, filelist::CurrentLocation(ctx.dos));
+  FillFoundTable(list.table, std::move(search.found));
+  filelist::ResetTagStats(list.table, list.tags);
+  list.flags = filelist::ListFlags{};
+  list.table.dirTotal = search.totalSize;
+  list.pos.cursor = 1;
+  list.pos.nextToDraw = 1;
+  list.pos.hiliteX = 18;
+  list.pos.hiliteY = 69;
+  list.pos.pgUpFlag = 0;
+  filelist::MoveThumb(ui, list.pos, filelist::kThumbTopValue);
+  filelist::FillListArea(ui);
+  filelist::DrawPageForward(ui, list.table, list.pos);
+  filelist::Hilite(ui, list.table, list.pos);
+  DrawResultFields(ui, list.table, search.totalSize);
+}
+
+}  // namespace
+
+std::string FindPatternOf(std::string_view typed) {
+  std::string word = Trimmed(typed);
+  if (word.empty() || word == "*.*") return "";
+  if (word.size() <= 9 && word[0] != '*' && word[0] != '.' && word.back() == '*') {
+    word.pop_back();
+    if (word.size() <= 8) {
+      word.resize(8, '?');
+      word += ".???";
+    } else {
+      word += '*';  // nine characters before the "*": used as typed
+    }
+  }
+  return word;
+}
+
+DriveSearch SearchDrive(dos::Dos& dos, std::string_view pattern,
+                        const std::function<bool(const DriveSearch&)>& goOn) {
+  DriveSearch result;
+  const std::string p(pattern);
+  Walk walk{dos, p, goOn, result, {}};
+  walk.Step("\\");
+  return result;
+}
+
+void FillFoundTable(filelist::FileTable& table, std::vector<FoundFile> found) {
+  std::vector<size_t> order(found.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::vector<std::string> keys(found.size());
+  for (size_t k = 0; k < found.size(); ++k) keys[k] = dos::UpperDos(found[k].name);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+  table.Reset(static_cast<int>(found.size()));
+  for (size_t k = 0; k < order.size(); ++k) {
+    table.names[k + 1] = std::move(found[order[k]].name);
+    table.foundPaths[k + 1] = std::move(found[order[k]].path);
+  }
+  table.n = static_cast<int>(found.size());
+  const filelist::PageCount pages = filelist::PagesFor(table.n);
+  table.pageCount = pages.pages;
+  table.thumbStep = pages.thumbStep;
+  table.findResults = 1;
+}
+
+void FindCommand(filelist::ListContext ctx, FindMemory& memory) {
+  ui::Ui& ui = ctx.ui;
+  PressFindButton(ui);
+  ui::MouseHide(ui);
+  if (ctx.safetySwitch) {
+    ui::CopyPage(ui, 0, 1);
+    const std::string answer = ui::ConfirmDialog(ui, "Find File / Full Drive");
+    ui::CopyPage(ui, 1, 0);
+    if (answer != "Continue") return;
+  }
+  ui::CopyPage(ui, 0, 1);
+  const std::string pattern = FindPatternOf(AskWord(ui, memory));
+  if (pattern.empty()) {
+    ui::CopyPage(ui, 1, 0);
+    ui::MouseMoveTo(ui, ctx.list.pos.pointerX, ctx.list.pos.pointerY);
+    return;
+  }
+  ui::CopyPage(ui, 1, 0);
+  ui::CopyPage(ui, 0, 1);
+  DrawSearchWindow(ui);
+
+  DriveSearch search;
+  // A pattern with a drive or a directory would search somewhere else than each directory.
+  dos::FileSearch probe;
+  const int probeError = ctx.dos.FindFirstIn(probe, pattern, kDirMask);
+  if (filelist::IsPlainFileSpec(pattern) &&
+      (probeError == dos::kOk || probeError == dos::kNoMoreFiles)) {
+    auto last = std::chrono::steady_clock::now();
+    bool firstPoll = true;
+    search = SearchDrive(ctx.dos, pattern, [&](const DriveSearch& so_far) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!firstPoll && now - last < std::chrono::milliseconds(40)) return true;
+      firstPoll = false;
+      last = now;
+      DrawSearchCounts(ui, so_far);
+      return !EscTyped(ui);
+    });
+  }
+  ui::CopyPage(ui, 1, 0);
+  if (search.found.empty()) {
+    ui::ShowMessage(ui, "None Found!");
+    ctx.list.table.findResults = 0;
+    filelist::Relist(ctx, /*movePointer=*/false);
+  } else {
+    ShowResults(ctx, search);
+  }
+  ui::MouseMoveTo(ui, ctx.list.pos.pointerX, ctx.list.pos.pointerY);
+}
+
+}  // namespace fileops

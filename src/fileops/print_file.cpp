@@ -1,0 +1,59 @@
+#include "fileops/print_file.h"
+
+#include "dos/printer.h"
+#include "fileops/confirm_operation.h"
+#include "fileops/file_info.h"
+#include "platform/keys.h"
+#include "ui/mouse.h"
+#include "ui/sound.h"
+#include "ui/widgets.h"
+
+namespace fileops {
+namespace {
+
+// Ctrl-Break is looked for once at the start and then every so many bytes: reading the
+// keyboard for every byte would cost more than the printing.
+constexpr int kBreakPollBytes = 512;
+
+bool BreakTyped(ui::Ui& ui) {
+  ui.machine.Pause(0, true);
+  bool stop = false;
+  platform::Keyboard& keys = ui.machine.keyboard;
+  while (keys.Available()) stop = keys.Read() == platform::ExtendedKey(0) || stop;
+  return stop;
+}
+
+}  // namespace
+
+int PrinterReady(dos::Dos& dos) {
+  return dos.PrinterPortStatus() == dos::kPrnPortReady ? kPrinterIsReady : kPrinterNotReady;
+}
+
+void PrintCommand(filelist::ListContext ctx) {
+  ui::Ui& ui = ctx.ui;
+  filelist::FileTable& table = ctx.list.table;
+  ui::PlaySound(ui, ui::kClickSound);
+  ui::PressSmallButton(ui, 487, 164, 506, 178);
+  const int i = ctx.list.pos.cursor;
+  if (i < 1 || i > table.n) return;
+  ui::MouseHide(ui);
+  if (ctx.safetySwitch) {
+    std::string mode;
+    if (ConfirmOperation(ui, table, "Print File", mode, i) != "Continue") {
+      ui::MouseMoveTo(ui, ctx.list.pos.pointerX, ctx.list.pos.pointerY);
+      return;
+    }
+  }
+  if (PrinterReady(ctx.dos) != kPrinterIsReady) {
+    ui::ShowMessage(ui, "Check your Printer");
+  } else {
+    int calls = 0;
+    ctx.dos.breakPressed = [&ui, &calls] { return calls++ % kBreakPollBytes == 0 && BreakTyped(ui); };
+    const int result = ctx.dos.PrintFile(EntryPath(table, i));
+    ctx.dos.breakPressed = nullptr;
+    if (result != 0) ui::ShowMessage(ui, "Check Printer/File");
+  }
+  ui::MouseMoveTo(ui, ctx.list.pos.pointerX, ctx.list.pos.pointerY);
+}
+
+}  // namespace fileops

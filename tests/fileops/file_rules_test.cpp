@@ -1,0 +1,214 @@
+// The rules of the file commands that need no screen: file type descriptions with their
+// content tests, the Find File pattern, directory names of a rename, the attribute buttons
+// and the Info window's date and time texts, and the walk over a drive.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "dos/dos.h"
+#include "dos/names.h"
+#include "dos/temp_tree.h"
+#include "fileops/file_info.h"
+#include "fileops/file_type.h"
+#include "fileops/find_file.h"
+#include "fileops/make_dir.h"
+#include "fileops/rename.h"
+
+namespace fileops {
+namespace {
+
+using dos::test::TempTree;
+
+dos::Config DriveC(const std::string& root) {
+  dos::Config config;
+  config.drives['C'] = root;
+  config.lpt1 = "none";
+  return config;
+}
+
+TEST(FileTypeText, TableNamesAndContents) {
+  TempTree tree;
+  const std::string mz = "MZ" + std::string(15, '\0');
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* expected;
+  } cases[] = {
+      {"README", "text", ""},
+      {"PROG.C", "", "C source code"},
+      {"prog.c", "", "C source code"},  // extension letters made capitals
+      {"A.TXT", "", "text file"},
+      {"A.SCR", "", "screen image, script language code, or high-scores file"},
+      {"A.OBJ", "", "object file"},
+      {"A.O", "", "object file (nonstandard format)"},
+      {"A.XLS", "", "spreadsheet (Excel)"},  // the last row
+      {"A.@@@", "", "backup ID file"},       // the first row
+      {"A.QQQ", "", ""},                     // squeezed, but the file holds no name
+      {"A.XYZ", "", ""},
+      {"DOC.TQT", std::string("\x76\xFF\0\0DOC.TXT\0", 12), "squeezed version of DOC.TXT"},
+      {"LONG.TQT", "\x76\xFF\0\0ABCDEFGHIJKLMNOPQ", ""},  // no zero within the header
+      {"A.ARC", "\x1A\x08", "archive (library of compressed files)"},
+      {"B.ARC", "PK", ""},
+      {"A.BAS", "10 PRINT", "BASIC source code (ASCII text format)"},
+      {"B.BAS", "\xFF\x12", "BASIC source code (tokenized interpreted BASIC format)"},
+      {"C.BAS", "\xFE", "BASIC source code ('protected' interpreted BASIC format)"},
+      {"D.BAS", std::string("\xFD\0\xB8", 3), "picture in BASIC's BSAVE/BLOAD format for CGA"},
+      {"E.BAS", std::string("\xFD\0\xB0", 3), "picture in BASIC's BSAVE/BLOAD format for MDA"},
+      {"F.BAS", std::string("\xFD\0\x10", 3), "memory image in BASIC's BSAVE/BLOAD format"},
+      {"G.BAS", "\xFC", "BASIC source code (tokenized QuickBASIC 4.0 format)"},
+      {"H.BAS", std::string("\x01", 1), "BASIC source code"},
+      {"I.BAS", "", "BASIC source code"},
+      {"A.EXE", mz, "executable code"},
+      {"X.EXE", "not an executable", ""},
+      {"A.COM", "\xB4\x09", "executable code"},
+      {"B.COM", std::string("\xE6\x0A") + std::string(10, 'x') + "\xBE\x26\x01",
+       "executable code (compressed and encoded by ICE)"},
+      {"C.COM", "\x50\x9C\xFC\xBE", "executable code (compressed by SHRINK)"},
+      {"D.COM", "\xFC\x50\xBE\x11", "executable code (encoded by CRYPT)"},
+  };
+  for (const Case& c : cases) tree.File(std::string("C/") + c.name, c.content);
+  dos::Dos dos(DriveC(tree.Path("C")));
+  for (const Case& c : cases) EXPECT_EQ(FileTypeText(dos, c.name), c.expected) << c.name;
+  // Unreadable files: no description for the tests that need the content, BASIC by its name.
+  EXPECT_EQ(FileTypeText(dos, "MISSING.COM"), "");
+  EXPECT_EQ(FileTypeText(dos, "MISSING.BAS"), "BASIC source code");
+  // A dot in a directory of the path does not start the extension.
+  tree.File("C/V1.0/NOTES", "n");
+  EXPECT_EQ(FileTypeText(dos, "C:\\V1.0\\NOTES"), "");
+  EXPECT_EQ(FileTypeText(dos, "C:\\V1.0\\PROG.C"), "C source code");
+  // The Info line: a capital first, 51 characters at most, and the program's own names.
+  EXPECT_EQ(InfoDescription(dos, "A.SCR", "A.SCR"),
+            "Screen image, script language code, or high-scores ");
+  EXPECT_EQ(InfoDescription(dos, "DOC.TQT", "DOC.TQT"), "Squeezed version of DOC.TXT");
+  EXPECT_EQ(InfoDescription(dos, "DATA.FHW", "DATA.FHW"), "Fernhollow Software File");
+  EXPECT_EQ(InfoDescription(dos, "PHOTO.GIF", "PHOTO.GIF"), "Graphic Picture");
+}
+
+TEST(FileTypeText, EveryDescriptionFitsTheInfoLine) {
+  const char* keys[] = {"@@@", "$$$", "BI ", "ZOO", "XLS", "KEX", "PM3"};
+  for (const char* k : keys) EXPECT_FALSE(TableDescription(k).empty()) << k;
+  EXPECT_EQ(TableDescription("QQQ"), "");
+}
+
+TEST(FindPattern, ShortWordsEndingInAStarTakeEveryExtension) {
+  struct Case {
+    const char* typed;
+    const char* pattern;
+  } cases[] = {
+      {"EXAMP*", "EXAMP???.???"}, {"READ*", "READ????.???"}, {"ABCDEFGH*", "ABCDEFGH.???"},
+      {"ABCDEFGHI*", "ABCDEFGHI*"}, {"*.EXE", "*.EXE"},      {"*", "*"},
+      {".*", ".*"},                 {"A.B*", "A.B?????.???"}, {"*.*", ""},
+      {"", ""},                     {"  ", ""},               {"X?.TXT  ", "X?.TXT"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindPatternOf(c.typed), c.pattern) << c.typed;
+}
+
+TEST(RenameRules, DirectoryNames) {
+  struct Case {
+    const char* typed;
+    const char* name;
+  } cases[] = {
+      {"new", "NEW"},
+      {"AB.C", ""},
+      {".ABC", ""},
+      {"ABCDEFGHI.X", ""},
+      {"ABCDEFGH.XYZ", "ABCDEFGH.XYZ"},
+      {"LONGDIRNAME", "LONGDIRN.AME"},
+      {"ABCDEFGHIJKLMN", "ABCDEFGH.LMN"},
+      {"ABCDEFGHIJ", "ABCDEFGH.IJ"},
+      {"  work  ", "WORK"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DirectoryNameOf(c.typed), c.name) << c.typed;
+}
+
+TEST(MakeDirRules, NamesWithDotsCommasOrEscAreRefused) {
+  EXPECT_EQ(NewDirectoryName("NEWDIR  ", false), "NEWDIR");
+  EXPECT_EQ(NewDirectoryName("A.B", false), "");
+  EXPECT_EQ(NewDirectoryName("A,B", false), "");
+  EXPECT_EQ(NewDirectoryName("NEWDIR", true), "");
+  EXPECT_EQ(NewDirectoryName("\r", false), "");
+  EXPECT_EQ(NewDirectoryName("", false), "");
+}
+
+TEST(InfoRules, AttributeButtonsAndTexts) {
+  struct Case {
+    int attr;
+    char button;
+    int after;
+  } cases[] = {
+      {32, 'A', 0}, {0, 'A', 32},  {33, 'A', 32}, {0, 'H', 2}, {32, 'H', 2}, {33, 'H', 3},
+      {34, 'H', 0}, {35, 'H', 1},  {0, 'R', 1},   {33, 'R', 0}, {34, 'R', 3}, {3, 'R', 2},
+      {4, 'H', 4},  {36, 'R', 36},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ToggledAttribute(c.attr, c.button), c.after) << c.attr << c.button;
+  EXPECT_EQ(AttributeText(0, false), "Normal");
+  EXPECT_EQ(AttributeText(32, false), "Archive");
+  EXPECT_EQ(AttributeText(33, false), "Read Only");
+  EXPECT_EQ(AttributeText(35, false), "Hidden/Read Only");
+  EXPECT_EQ(AttributeText(39, false), "System");
+  EXPECT_EQ(AttributeText(48, false), "Directory");
+  EXPECT_EQ(AttributeText(0, true), "Directory");
+  EXPECT_EQ(AttributeText(6, false), "");
+  EXPECT_EQ(InfoTime(12, 30), "12:30a");
+  EXPECT_EQ(InfoTime(0, 5), "12:05a");
+  EXPECT_EQ(InfoTime(13, 7), "1:07p");
+  EXPECT_EQ(InfoDate(1, 5, 1994), "January 5 1994");
+  EXPECT_EQ(InfoDate(12, 31, 2107), "December 31 2107");
+}
+
+TEST(SearchDrive, DepthFirstFilesBeforeSubdirectoriesAndLinksVisitedOnce) {
+  TempTree tree;
+  tree.File("C/GAME.EXE", "12345");
+  tree.File("C/DOS/EDIT.EXE", "12");
+  tree.File("C/DOS/SUB/GAME.EXE", "1");
+  tree.File("C/HIDE.EXE", "1");
+  tree.Dir("C/APP.EXE");  // a directory that matches is not a result
+  ASSERT_EQ(symlink("..", tree.Path("C/DOS/UP").c_str()), 0);
+  ASSERT_EQ(symlink("SUB", tree.Path("C/DOS/SAME").c_str()), 0);
+  dos::Dos dos(DriveC(tree.Path("C")));
+  dos.SetAttributes("C:\\HIDE.EXE", dos::kAttrHidden);
+  const DriveSearch s = SearchDrive(dos, "*.EXE");
+  std::vector<std::string> paths;
+  for (const FoundFile& f : s.found) paths.push_back(f.path);
+  // Files of a directory before its subdirectories; SUB is reached once, by one of its names.
+  ASSERT_EQ(paths.size(), 4u);
+  std::sort(paths.begin(), paths.begin() + 2);
+  EXPECT_EQ(std::vector<std::string>(paths.begin(), paths.begin() + 2),
+            (std::vector<std::string>{"\\GAME.EXE", "\\HIDE.EXE"}));
+  EXPECT_EQ(paths[2], "\\DOS\\EDIT.EXE");
+  EXPECT_TRUE(paths[3] == "\\DOS\\SUB\\GAME.EXE" || paths[3] == "\\DOS\\SAME\\GAME.EXE");
+  EXPECT_EQ(s.totalSize, 9);
+  EXPECT_FALSE(s.stopped);
+  // The caller stops the walk: what was found so far stays.
+  const DriveSearch stopped = SearchDrive(dos, "*.EXE", [](const DriveSearch&) { return false; });
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_EQ(stopped.found.size(), 2u);  // the root's own matches
+  EXPECT_TRUE(SearchDrive(dos, "NONE.*").found.empty());
+}
+
+TEST(SearchDrive, ResultsSortedByNameWithTheirPaths) {
+  filelist::FileTable table;
+  FillFoundTable(table, {{"B.EXE", "\\X\\B.EXE", 1}, {"A.EXE", "\\Y\\A.EXE", 2},
+                         {"A.EXE", "\\A.EXE", 3}});
+  EXPECT_EQ(table.n, 3);
+  EXPECT_EQ(table.findResults, 1);
+  EXPECT_EQ(table.names[1], "A.EXE");
+  EXPECT_EQ(table.names[2], "A.EXE");
+  EXPECT_EQ(table.names[3], "B.EXE");
+  EXPECT_EQ(table.foundPaths[3], "\\X\\B.EXE");
+  EXPECT_NE(table.foundPaths[1], table.foundPaths[2]);
+  table.location.drive = "C:";
+  EXPECT_EQ(EntryPath(table, 3), "C:\\X\\B.EXE");
+  table.findResults = 0;
+  table.names[3] = ",B.EXE";
+  EXPECT_EQ(EntryPath(table, 3), "B.EXE");
+}
+
+}  // namespace
+}  // namespace fileops
