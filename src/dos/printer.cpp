@@ -108,8 +108,8 @@ class CupsPrinter : public Printer {
     int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.c_str(), title_.c_str(), 0, nullptr);
     if (job <= 0) return false;
     const CupsDocument doc = CupsDocumentOf(std::string_view(data_.data(), data_.size()));
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.c_str(), job, title_.c_str(),
-                          doc.format.c_str(), 1) != HTTP_STATUS_CONTINUE)
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.c_str(), job, title_.c_str(), doc.format.c_str(),
+                          1) != HTTP_STATUS_CONTINUE)
       return false;
     bool ok = cupsWriteRequestData(CUPS_HTTP_DEFAULT, doc.data.data(), doc.data.size()) ==
               HTTP_STATUS_CONTINUE;

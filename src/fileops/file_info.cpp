@@ -23,9 +23,9 @@ constexpr char kEsc[] = "\x1b";
 constexpr int kAreaColour = 3;
 constexpr int kValueColour = 14;
 
-const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                 "July",    "August",   "September", "October", "November",
-                                 "December"};
+const char* const kMonths[12] = {"January",   "February", "March",    "April",
+                                 "May",       "June",     "July",     "August",
+                                 "September", "October",  "November", "December"};
 
 bool EndsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -63,8 +63,7 @@ void DrawInfoFrame(ui::Ui& ui) {
   ui::SelectFont8x8(ui);
   ui::DrawText(ui, "File Information", 239, 157, 15, 7);
   ui::FillBox(ui, 100, 180, 520, 259, 8, kAreaColour, 1, 1);
-  ui::DrawText(ui, "File Name       Size       Date              Time", 110, 185, 15,
-               kAreaColour);
+  ui::DrawText(ui, "File Name       Size       Date              Time", 110, 185, 15, kAreaColour);
   ui::DrawText(ui, "File Attribute : ", 210, 235, 15, kAreaColour);
   ui::DrawText(ui, "To Change", 108, 271, 8, 7);
   const int buttons[3] = {200, 300, 400};
@@ -205,13 +204,25 @@ std::string EntryPath(const filelist::FileTable& table, int i) {
 std::string AttributeText(int attr, bool directory) {
   if (directory || attr == 48) return "Directory";
   switch (attr) {
-    case 32: return "Archive";
-    case 0: return "Normal";
-    case 1: case 33: return "Read Only";
-    case 2: case 34: return "Hidden";
-    case 3: case 35: return "Hidden/Read Only";
-    case 4: case 36: case 39: return "System";
-    default: return "";
+    case 32:
+      return "Archive";
+    case 0:
+      return "Normal";
+    case 1:
+    case 33:
+      return "Read Only";
+    case 2:
+    case 34:
+      return "Hidden";
+    case 3:
+    case 35:
+      return "Hidden/Read Only";
+    case 4:
+    case 36:
+    case 39:
+      return "System";
+    default:
+      return "";
   }
 }
 
@@ -221,19 +232,37 @@ int ToggledAttribute(int attr, char button) {
       return attr == 32 ? 0 : 32;
     case 'H':
       switch (attr) {
-        case 0: case 32: return 2;
-        case 1: case 33: return 3;
-        case 2: case 34: return 0;
-        case 3: case 35: return 1;
-        default: return attr;
+        case 0:
+        case 32:
+          return 2;
+        case 1:
+        case 33:
+          return 3;
+        case 2:
+        case 34:
+          return 0;
+        case 3:
+        case 35:
+          return 1;
+        default:
+          return attr;
       }
     case 'R':
       switch (attr) {
-        case 0: case 32: return 1;
-        case 1: case 33: return 0;
-        case 2: case 34: return 3;
-        case 3: case 35: return 2;
-        default: return attr;
+        case 0:
+        case 32:
+          return 1;
+        case 1:
+        case 33:
+          return 0;
+        case 2:
+        case 34:
+          return 3;
+        case 3:
+        case 35:
+          return 2;
+        default:
+          return attr;
       }
     default:
       return attr;
@@ -304,8 +333,8 @@ void TimeDateCommand(filelist::ListContext ctx, TimeDateMemory& memory) {
     if (answer != "Continue") return;
   }
   const int i = ctx.list.pos.cursor;
-  if (i < 1 || i > table.n || table.names[i].empty() ||
-      table.names[i][0] == filelist::kGoneMark || table.names[i][0] == filelist::kDirMark) {
+  if (i < 1 || i > table.n || table.names[i].empty() || table.names[i][0] == filelist::kGoneMark ||
+      table.names[i][0] == filelist::kDirMark) {
     ui::PlaySound(ui, ui::kChimeSound);
     return;
   }

@@ -114,13 +114,11 @@ void DrawSearchWindow(ui::Ui& ui) {
   DrawSearchCounts(ui, DriveSearch{});
 }
 
-// Reads the keys typed during the search: true when one of them was Esc. The others are
-// dropped, as the search window takes no input.
+// Looks at the keys typed during the search: true when one of them was Esc, which is taken.
+// The others stay typed ahead for the list.
 bool EscTyped(ui::Ui& ui) {
   ui.machine.Pause(0, true);
-  bool esc = false;
-  while (ui.machine.keyboard.Available()) esc = ui.machine.keyboard.Read() == kEsc || esc;
-  return esc;
+  return TakeKey(ui.machine.keyboard, kEsc);
 }
 
 // The drive panel's fields for the results.
@@ -157,6 +155,20 @@ void ShowResults(filelist::ListContext ctx, DriveSearch& search) {
 }
 
 }  // namespace
+
+bool TakeKey(platform::Keyboard& keyboard, const std::string& key) {
+  std::vector<std::string> others;
+  bool found = false;
+  while (keyboard.Available()) {
+    std::string k = keyboard.Read();
+    if (!found && k == key)
+      found = true;
+    else
+      others.push_back(std::move(k));
+  }
+  for (std::string& k : others) keyboard.Push(std::move(k));
+  return found;
+}
 
 std::string FindPatternOf(std::string_view typed) {
   std::string word = Trimmed(typed);

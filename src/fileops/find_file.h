@@ -10,6 +10,7 @@
 
 #include "dos/dos.h"
 #include "filelist/file_table.h"
+#include "platform/input_devices.h"
 
 namespace fileops {
 
@@ -47,6 +48,10 @@ DriveSearch SearchDrive(dos::Dos& dos, std::string_view pattern,
 // Sorts the results by name (paths in step) and puts them into the table, which then holds
 // Find File results.
 void FillFoundTable(filelist::FileTable& table, std::vector<FoundFile> found);
+
+// Takes the first `key` out of the keyboard buffer, keeping the other keys in their order;
+// false when it is not there. Long work looks for its stop key this way.
+bool TakeKey(platform::Keyboard& keyboard, const std::string& key);
 
 // The Find command from its key or button.
 void FindCommand(filelist::ListContext ctx, FindMemory& memory);

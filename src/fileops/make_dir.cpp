@@ -56,7 +56,8 @@ void ViewHiddenDirectory(filelist::ListContext ctx, const external::ProgramHost&
   shown = ui::PickYesNo(ui) == "Yes" ? 1 : 0;
   DrawOptionBars(ui, shown != 0);
   // The paths are fixed: the safety directory is always C:\THIDE.
-  external::RunQuietly(host, shown ? "C:\\TESSARON\\DSHOW C:\\THIDE" : "C:\\TESSARON\\DHIDE C:\\THIDE");
+  external::RunQuietly(host,
+                       shown ? "C:\\TESSARON\\DSHOW C:\\THIDE" : "C:\\TESSARON\\DHIDE C:\\THIDE");
   ui.machine.Pause(1000);
 }
 

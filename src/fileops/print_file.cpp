@@ -3,6 +3,7 @@
 #include "dos/printer.h"
 #include "fileops/confirm_operation.h"
 #include "fileops/file_info.h"
+#include "fileops/find_file.h"
 #include "platform/keys.h"
 #include "ui/mouse.h"
 #include "ui/sound.h"
@@ -17,10 +18,7 @@ constexpr int kBreakPollBytes = 512;
 
 bool BreakTyped(ui::Ui& ui) {
   ui.machine.Pause(0, true);
-  bool stop = false;
-  platform::Keyboard& keys = ui.machine.keyboard;
-  while (keys.Available()) stop = keys.Read() == platform::ExtendedKey(0) || stop;
-  return stop;
+  return TakeKey(ui.machine.keyboard, platform::ExtendedKey(0));
 }
 
 }  // namespace
@@ -48,7 +46,9 @@ void PrintCommand(filelist::ListContext ctx) {
     ui::ShowMessage(ui, "Check your Printer");
   } else {
     int calls = 0;
-    ctx.dos.breakPressed = [&ui, &calls] { return calls++ % kBreakPollBytes == 0 && BreakTyped(ui); };
+    ctx.dos.breakPressed = [&ui, &calls] {
+      return calls++ % kBreakPollBytes == 0 && BreakTyped(ui);
+    };
     const int result = ctx.dos.PrintFile(EntryPath(table, i));
     ctx.dos.breakPressed = nullptr;
     if (result != 0) ui::ShowMessage(ui, "Check Printer/File");

@@ -1,9 +1,9 @@
 #include "fileops/rename.h"
 
 #include "dos/names.h"
+#include "filelist/list_view.h"
 #include "fileops/confirm_operation.h"
 #include "fileops/file_info.h"
-#include "filelist/list_view.h"
 #include "ui/graphics.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
@@ -43,8 +43,7 @@ void RedrawEntry(filelist::ListContext ctx) {
   pen.penY = pen.hiliteY;
   filelist::DrawRow(ctx.ui, ctx.list.table, pen, ctx.list.pos.cursor);
   filelist::Hilite(ctx.ui, ctx.list.table, ctx.list.pos);
-  if (ctx.list.tags.tagCount > 0)
-    filelist::DrawTagStats(ctx.ui, ctx.list.table, ctx.list.tags);
+  if (ctx.list.tags.tagCount > 0) filelist::DrawTagStats(ctx.ui, ctx.list.table, ctx.list.tags);
 }
 
 // The directory part of a path, with its "\" ("" for a plain name).

@@ -100,10 +100,18 @@ TEST(FindPattern, ShortWordsEndingInAStarTakeEveryExtension) {
     const char* typed;
     const char* pattern;
   } cases[] = {
-      {"EXAMP*", "EXAMP???.???"}, {"READ*", "READ????.???"}, {"ABCDEFGH*", "ABCDEFGH.???"},
-      {"ABCDEFGHI*", "ABCDEFGHI*"}, {"*.EXE", "*.EXE"},      {"*", "*"},
-      {".*", ".*"},                 {"A.B*", "A.B?????.???"}, {"*.*", ""},
-      {"", ""},                     {"  ", ""},               {"X?.TXT  ", "X?.TXT"},
+      {"EXAMP*", "EXAMP???.???"},
+      {"READ*", "READ????.???"},
+      {"ABCDEFGH*", "ABCDEFGH.???"},
+      {"ABCDEFGHI*", "ABCDEFGHI*"},
+      {"*.EXE", "*.EXE"},
+      {"*", "*"},
+      {".*", ".*"},
+      {"A.B*", "A.B?????.???"},
+      {"*.*", ""},
+      {"", ""},
+      {"  ", ""},
+      {"X?.TXT  ", "X?.TXT"},
   };
   for (const Case& c : cases) EXPECT_EQ(FindPatternOf(c.typed), c.pattern) << c.typed;
 }
@@ -141,9 +149,9 @@ TEST(InfoRules, AttributeButtonsAndTexts) {
     char button;
     int after;
   } cases[] = {
-      {32, 'A', 0}, {0, 'A', 32},  {33, 'A', 32}, {0, 'H', 2}, {32, 'H', 2}, {33, 'H', 3},
-      {34, 'H', 0}, {35, 'H', 1},  {0, 'R', 1},   {33, 'R', 0}, {34, 'R', 3}, {3, 'R', 2},
-      {4, 'H', 4},  {36, 'R', 36},
+      {32, 'A', 0}, {0, 'A', 32}, {33, 'A', 32}, {0, 'H', 2},   {32, 'H', 2},
+      {33, 'H', 3}, {34, 'H', 0}, {35, 'H', 1},  {0, 'R', 1},   {33, 'R', 0},
+      {34, 'R', 3}, {3, 'R', 2},  {4, 'H', 4},   {36, 'R', 36},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ToggledAttribute(c.attr, c.button), c.after) << c.attr << c.button;
@@ -194,8 +202,8 @@ TEST(SearchDrive, DepthFirstFilesBeforeSubdirectoriesAndLinksVisitedOnce) {
 
 TEST(SearchDrive, ResultsSortedByNameWithTheirPaths) {
   filelist::FileTable table;
-  FillFoundTable(table, {{"B.EXE", "\\X\\B.EXE", 1}, {"A.EXE", "\\Y\\A.EXE", 2},
-                         {"A.EXE", "\\A.EXE", 3}});
+  FillFoundTable(table,
+                 {{"B.EXE", "\\X\\B.EXE", 1}, {"A.EXE", "\\Y\\A.EXE", 2}, {"A.EXE", "\\A.EXE", 3}});
   EXPECT_EQ(table.n, 3);
   EXPECT_EQ(table.findResults, 1);
   EXPECT_EQ(table.names[1], "A.EXE");
