@@ -11,6 +11,7 @@
 #include "dos/config.h"
 #include "dos/dos.h"
 #include "filelist/file_table.h"
+#include "fileops/delete.h"
 #include "fileops/file_info.h"
 #include "fileops/find_file.h"
 #include "fileops/rename.h"
@@ -67,6 +68,8 @@ class App {
   filelist::FileList list;
   Settings settings;
   FileCommandMemory fileMemory;
+  // The last single deletion that kept a safety copy, for Undelete Last File.
+  fileops::UndeleteMemory undelete;
   // TSMP.FHW in the home directory, open from start-up to the end of the run.
   RecordFile stateFile;
 

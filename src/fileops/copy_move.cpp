@@ -1,0 +1,359 @@
+#include "fileops/copy_move.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "filelist/drive_panel.h"
+#include "filelist/list_view.h"
+#include "fileops/confirm_operation.h"
+#include "fileops/entry_marks.h"
+#include "fileops/target_select.h"
+#include "ui/graphics.h"
+#include "ui/input.h"
+#include "ui/mouse.h"
+#include "ui/pickers.h"
+#include "ui/sound.h"
+#include "ui/widgets.h"
+
+namespace fileops {
+namespace {
+
+constexpr char kEsc[] = "\x1b";
+constexpr size_t kLineChars = 28;
+constexpr int kPanelColour = 3;
+constexpr int kLineX = 203;
+constexpr int kFileLineY = 220, kBytesLineY = 240, kFreeLineY = 260, kHeadlineY = 190;
+// How often the bytes line follows a long copy.
+constexpr auto kProgressEvery = std::chrono::milliseconds(150);
+
+// The state of one Copy or Move command.
+struct Run {
+  explicit Run(filelist::ListContext c) : ctx(c) {}
+  filelist::ListContext ctx;
+  bool move = false;
+  bool tagged = false;
+  bool sameDrive = false;
+  std::string target;  // the target directory, a drive root cut to "X:"
+  bool overwriteConfirmed = false;
+  bool cancelled = false;
+  bool noRoom = false;
+  bool panelUp = false;
+  bool singleFailed = false;
+  int files = 0;
+  uint64_t bytes = 0;
+  ui::ScreenBuffer savedA, savedB;  // the screen behind an "exists" question
+};
+
+enum class Step { kDone, kSkipped, kStop };
+
+// ---- The progress panel ----
+
+void PanelLine(ui::Ui& ui, const std::string& text, int x, int y, int ink, int paper) {
+  ui::SelectFont8x8(ui);
+  ui::DrawText(ui, std::string(kLineChars, ' '), x, y, ink, paper);
+  ui::DrawText(ui, text.substr(0, kLineChars), x, y, ink, paper);
+}
+
+void EnsurePanel(Run& run) {
+  if (run.panelUp) return;
+  ui::Ui& ui = run.ctx.ui;
+  ui::FrameWindow(ui, 165, 177, 455, 290, ui::kGrey, ui::kShadow, 0);
+  // FillBox draws its frame outside the rectangle.
+  ui::FillBox(ui, 191, 213, 429, 271, ui::kShadow, kPanelColour, 1, 1);
+  run.panelUp = true;
+}
+
+std::string BytesLine(bool move, uint64_t bytes) {
+  return std::string(move ? "Bytes Moved : " : "Bytes Copied :") + " " + std::to_string(bytes);
+}
+
+void ShowBytes(Run& run, uint64_t bytes) {
+  PanelLine(run.ctx.ui, BytesLine(run.move, bytes), kLineX, kBytesLineY, 11, kPanelColour);
+}
+
+void ShowFree(Run& run) {
+  const int64_t free = std::max<int64_t>(0, run.ctx.dos.DiskFree(run.target));
+  const std::string digits = filelist::IntegerText(static_cast<double>(free));
+  PanelLine(run.ctx.ui, filelist::FormatThousandsFitting(digits, 12) + " Bytes Available", kLineX,
+            kFreeLineY, 14, kPanelColour);
+}
+
+// ---- One file ----
+
+uint64_t SizeOf(dos::Dos& dos, const std::string& path) {
+  dos::FileSearch search;
+  if (dos.FindFirstIn(search, path, filelist::kListAttrMask) != 0) return 0;
+  return dos::Dos::EntryOf(search).size;
+}
+
+// Whether two DOS paths name one host file (a move onto itself must not delete it first).
+bool SameFile(dos::Dos& dos, const std::string& a, const std::string& b) {
+  const dos::Resolved ra = dos.Resolve(a), rb = dos.Resolve(b);
+  if (ra.error != 0 || rb.error != 0) return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(ra.hostPath, rb.hostPath, ec);
+}
+
+std::string AskOverwrite(Run& run, const std::string& question) {
+  ui::Ui& ui = run.ctx.ui;
+  ui::SaveScreen(ui, run.savedA, run.savedB);
+  const std::string answer = ui::ConfirmDialog(ui, question);
+  ui::RestoreScreen(ui, run.savedA, run.savedB);
+  return answer;
+}
+
+// The copy of one file with the bytes line following it.
+CopyFilesResult CopyWithProgress(Run& run, const std::string& source) {
+  dos::Dos& dos = run.ctx.dos;
+  auto shownAt = std::chrono::steady_clock::now();
+  dos.copyProgress = [&](uint64_t done) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - shownAt < kProgressEvery) return;
+    shownAt = now;
+    ShowBytes(run, run.bytes + done);
+    run.ctx.ui.machine.Present();
+  };
+  CopyFilesResult result;
+  try {
+    result = CopyFiles(dos, source, run.target);
+  } catch (...) {
+    dos.copyProgress = nullptr;
+    throw;
+  }
+  dos.copyProgress = nullptr;
+  return result;
+}
+
+void MarkGone(filelist::FileTable& table, int i) {
+  table.names[i] = std::string(1, filelist::kGoneMark) + EntryName(table.names[i]);
+}
+
+// Steps 1 to 5 for entry i. `deferDelete` (a tagged move across drives) leaves the source of
+// a successful copy to the caller, which deletes it after its look at the keyboard.
+Step TransferOne(Run& run, int i, bool single, bool& deferredCopy) {
+  filelist::ListContext& ctx = run.ctx;
+  dos::Dos& dos = ctx.dos;
+  filelist::FileTable& table = ctx.list.table;
+  const std::string name = EntryName(table.names[i]);
+  const std::string source = SourcePath(table, i);
+  const std::string targetFile = JoinPath(run.target, name);
+  deferredCopy = false;
+
+  if (ctx.safetySwitch && dos.FileExists(targetFile)) {
+    run.overwriteConfirmed = true;
+    const std::string answer =
+        AskOverwrite(run, single ? std::string("File Already Exists!") : name + " Exists!");
+    if (answer != "Continue") return single ? Step::kStop : Step::kSkipped;
+  }
+
+  EnsurePanel(run);
+  PanelLine(ctx.ui, (run.move ? "Moving File " : "Copying File ") + name, kLineX, kFileLineY, 15,
+            kPanelColour);
+
+  const bool rename = run.move && run.sameDrive;
+  const uint64_t size = SizeOf(dos, source);
+  // A rename within the drive needs no room.
+  if (!rename && !run.overwriteConfirmed) {
+    const int64_t free = dos.DiskFree(run.target);
+    if (free < 0 || size > static_cast<uint64_t>(free)) {
+      run.noRoom = true;
+      return Step::kStop;
+    }
+  }
+
+  bool arrived = false;
+  uint64_t moved = 0;
+  if (rename) {
+    if (!SameFile(dos, source, targetFile)) {
+      if (run.overwriteConfirmed && dos.FileExists(targetFile)) dos.DeleteFile(targetFile);
+      arrived = dos.RenameFile(source, targetFile) == dos::kOk;
+    }
+    if (arrived) {
+      MarkGone(table, i);
+      moved = size;
+    }
+  } else {
+    const CopyFilesResult result = CopyWithProgress(run, source);
+    arrived = result.status == kCopyOk && result.files == 1;
+    moved = result.bytes;
+    if (arrived && run.move) {
+      if (!single && !run.sameDrive) {
+        deferredCopy = true;
+      } else if (dos.DeleteFile(source) == dos::kOk) {
+        MarkGone(table, i);
+      }
+    }
+  }
+  if (arrived) {
+    ++run.files;
+    run.bytes += moved;
+  } else if (single) {
+    run.singleFailed = true;
+  } else {
+    ui::ShowMessage(ctx.ui, "Can NOT Copy!");
+  }
+  ui::PlaySound(ctx.ui, ui::kBuzzSound);
+  ShowBytes(run, run.bytes);
+  ShowFree(run);
+  return Step::kDone;
+}
+
+void RunTagged(Run& run) {
+  filelist::FileTable& table = run.ctx.list.table;
+  for (int i = 1; i <= table.n; ++i) {
+    bool deferred = false;
+    if (!table.names[i].empty() && table.names[i][0] == filelist::kTagMark) {
+      table.names[i].erase(0, 1);
+      if (TransferOne(run, i, false, deferred) == Step::kStop) break;
+    }
+    if (EscBetweenFiles(run.ctx.ui)) {
+      // The file copied meanwhile stays where it was too.
+      run.cancelled = true;
+      break;
+    }
+    if (deferred && run.ctx.dos.DeleteFile(SourcePath(table, i)) == dos::kOk) MarkGone(table, i);
+  }
+  ui::PlaySound(run.ctx.ui, ui::kClickSound);
+}
+
+// The headline of the panel at the end, and the wait for the user to read it.
+void ShowResult(Run& run) {
+  ui::Ui& ui = run.ctx.ui;
+  EnsurePanel(run);
+  if (run.noRoom) {
+    PanelLine(ui, " NOT enough room on drive! ", kLineX, kHeadlineY, 14, ui::kGrey);
+    ui::PlaySound(ui, ui::kBuzzSound);
+  } else if (run.cancelled) {
+    PanelLine(ui, run.move ? "  Tagged Moves Cancelled!   " : "  Tagged Copies Cancelled!  ",
+              kLineX, kHeadlineY, 14, ui::kGrey);
+  } else if (run.tagged) {
+    PanelLine(ui,
+              std::to_string(run.files) + (run.move ? "  Moves Completed!" : " Copies Completed!"),
+              kLineX, kHeadlineY, 15, ui::kGrey);
+  } else if (run.singleFailed) {
+    PanelLine(ui, "  Can NOT Copy!", 233, kHeadlineY, 15, ui::kGrey);
+  } else {
+    PanelLine(ui, run.move ? "  Move Completed!" : "  Copy Completed!", 233, kHeadlineY, 15,
+              ui::kGrey);
+  }
+  ShowBytes(run, run.bytes);
+  ShowFree(run);
+  const filelist::ListPosition& pos = run.ctx.list.pos;
+  ui::InputEvent(ui, pos.pointerX, pos.pointerY);
+  ui::MouseHide(ui);
+}
+
+void CleanUp(Run& run, bool singleMoved) {
+  filelist::ListContext& ctx = run.ctx;
+  filelist::FileList& list = ctx.list;
+  if (run.tagged && run.move && !run.noRoom) {
+    filelist::DrawDirectoryPanel(ctx.ui, list.table.location);
+    filelist::Relist(ctx);
+  } else {
+    filelist::DrawDirectoryPanel(ctx.ui, list.table.location);
+    RemoveAllTags(list.table);
+    DrawMarksOnPage(ctx.ui, list.table, list.pos);
+    if (singleMoved) DrawGoneAtCursor(ctx.ui, list.pos);
+  }
+  filelist::ResetTagStats(list.table, list.tags);
+}
+
+}  // namespace
+
+CopyFilesResult CopyFiles(dos::Dos& dos, std::string_view pattern, std::string_view target) {
+  CopyFilesResult result;
+  if (pattern.empty()) return {0, 0, kCopyNoSource};
+  if (target.empty()) return {0, 0, kCopyNoTarget};
+  const dos::SplitPathResult from = dos::SplitPath(pattern);
+  const dos::SplitPathResult to = dos::SplitPath(target);
+  std::string enter = to.dir.empty() ? "\\" : to.dir;
+  if (enter.back() != '\\') enter += '\\';
+  enter += to.name;
+  std::string into(target);
+  if (into.back() != '\\') into += '\\';
+  if (into.find_first_of("*?") != std::string::npos) return {0, 0, kCopyWildTarget};
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(to.drive)));
+  if (!to.hasDrive || letter < 'A' || letter > 'Z') return {0, 0, kCopyBadTarget};
+  if (!dos.DirExists(std::string(1, letter) + ":" + enter)) return {0, 0, kCopyBadTarget};
+
+  // Sources and targets are named in full, so no drive or directory needs to change.
+  std::string fromDir;
+  if (from.hasDrive) fromDir = std::string(1, from.drive) + ":";
+  fromDir += from.dir;
+  if (!from.dir.empty() && from.dir.back() != '\\') fromDir += '\\';
+  if (dos.FindFirst2(pattern, 0) != 0) return {0, 0, kCopyNothing};
+  do {
+    std::string name;
+    dos.Found2Name(name);
+    const uint64_t size = dos.Found2Size();
+    if (dos.CopyFile(fromDir + name, into + name) != dos::kOk) {
+      if (result.files == 0) result.status = kCopyNothing;
+      break;
+    }
+    result.bytes += size;
+    ++result.files;
+  } while (dos.FindNext2() == 0);
+  return result;
+}
+
+void CopyMoveCommand(filelist::ListContext ctx, bool move) {
+  ui::Ui& ui = ctx.ui;
+  filelist::FileList& list = ctx.list;
+  filelist::FileTable& table = list.table;
+  ui::PlaySound(ui, ui::kClickSound);
+  if (move)
+    ui::PressAnimation(ui, 68, 27, 125, 42);
+  else
+    ui::PressAnimation(ui, 8, 7, 65, 22);
+  const int cursor = list.pos.cursor;
+  if (cursor < 1 || cursor > table.n) return;
+  const std::string& stored = table.names[cursor];
+  if (!stored.empty() && stored[0] == filelist::kGoneMark) {
+    ui.longMessage = true;
+    ui::ShowMessage(ui, "File Deleted!");
+    return;
+  }
+  if (!stored.empty() && stored[0] == filelist::kDirMark) {
+    ui::ShowMessage(ui, "Hi-Lite a File!");
+    return;
+  }
+
+  Run run(ctx);
+  run.move = move;
+  run.tagged = list.tags.tagCount > 0;
+  if (ctx.safetySwitch) {
+    std::string mode = run.tagged ? kModeTitleOnly : "";
+    const std::string title =
+        std::string(move ? "Move" : "Copy") + (run.tagged ? " Tagged Files" : "");
+    // Abandoned before anything was done: the tags stay.
+    if (ConfirmOperation(ui, table, title, mode, cursor) != "Continue") return;
+  }
+  const std::optional<Target> target = ChooseTarget(ui, ctx.dos, table.location.drive, move);
+  if (!target) {
+    ui::MouseMoveTo(ui, list.pos.pointerX, list.pos.pointerY);
+    return;
+  }
+  run.sameDrive = target->sameDrive;
+  run.target = target->dir;
+  if (run.target.size() == 3 && run.target[1] == ':' && run.target[2] == '\\') run.target.resize(2);
+
+  ui::CopyPage(ui, 0, 1);
+  bool showResult = true;
+  if (run.tagged) {
+    RunTagged(run);
+  } else {
+    bool deferred = false;
+    showResult = TransferOne(run, cursor, true, deferred) != Step::kStop || run.noRoom;
+  }
+  if (showResult) ShowResult(run);
+  ui::CopyPage(ui, 1, 0);
+  const bool singleMoved = !run.tagged && move && !table.names[cursor].empty() &&
+                           table.names[cursor][0] == filelist::kGoneMark;
+  CleanUp(run, singleMoved);
+}
+
+}  // namespace fileops

@@ -1,0 +1,217 @@
+#include "fileops/delete.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "filelist/drive_panel.h"
+#include "filelist/list_view.h"
+#include "fileops/confirm_operation.h"
+#include "fileops/entry_marks.h"
+#include "ui/graphics.h"
+#include "ui/pickers.h"
+#include "ui/sound.h"
+#include "ui/widgets.h"
+
+namespace fileops {
+namespace {
+
+bool StartsWith(const std::string& s, char c) {
+  return !s.empty() && s[0] == c;
+}
+
+void MarkGone(filelist::FileTable& table, int i) {
+  table.names[i] = std::string(1, filelist::kGoneMark) + EntryName(table.names[i]);
+}
+
+bool SameFile(dos::Dos& dos, const std::string& a, const std::string& b) {
+  const dos::Resolved ra = dos.Resolve(a), rb = dos.Resolve(b);
+  if (ra.error != 0 || rb.error != 0) return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(ra.hostPath, rb.hostPath, ec);
+}
+
+// The plain files of a directory, deleted one after the other as the system's delete by
+// pattern does: hidden and system files are left, and the first file that cannot go (a
+// read-only one) ends it.
+void DeleteDirectoryFiles(dos::Dos& dos, const std::string& dir) {
+  std::vector<std::string> names;
+  dos::FileSearch search;
+  for (int e = dos.FindFirstIn(search, JoinPath(dir, "*.*"), 0); e == 0; e = dos.FindNextIn(search))
+    names.push_back(dos::Dos::EntryOf(search).dosName);
+  for (const std::string& name : names)
+    if (dos.DeleteFile(JoinPath(dir, name)) != dos::kOk) break;
+}
+
+void DeleteDirectory(filelist::ListContext ctx) {
+  filelist::FileList& list = ctx.list;
+  const int cursor = list.pos.cursor;
+  const std::string& stored = list.table.names[cursor];
+  if (stored == ".THIDE") return;
+  const std::string dir = JoinPath(list.table.location.fullPath, EntryName(stored));
+  list.flags.deletionRun = true;
+  DeleteDirectoryFiles(ctx.dos, dir);
+  list.flags.deletionRun = false;
+  // Subdirectories or files left inside keep the directory, and its entry shows it.
+  if (ctx.dos.RemoveDir(dir) == dos::kOk) {
+    MarkGone(list.table, cursor);
+    DrawGoneAtCursor(ctx.ui, list.pos);
+  }
+  ui::ShowMessage(ctx.ui, "Use [R]efresh to view!");
+}
+
+void DeleteTagged(filelist::ListContext ctx) {
+  filelist::FileList& list = ctx.list;
+  filelist::FileTable& table = list.table;
+  bool cancelled = false;
+  for (int i = 1; i <= table.n && !cancelled; ++i) {
+    if (StartsWith(table.names[i], filelist::kTagMark)) {
+      table.names[i].erase(0, 1);
+      // A file that cannot go (read-only, vanished) is not shown as deleted.
+      if (ctx.dos.DeleteFile(SourcePath(table, i)) == dos::kOk) MarkGone(table, i);
+    }
+    cancelled = EscBetweenFiles(ctx.ui);
+  }
+  // The files not reached keep their place but not their tags.
+  RemoveAllTags(table);
+  DrawMarksOnPage(ctx.ui, table, list.pos);
+  if (cancelled) {
+    ctx.ui.longMessage = true;
+    ui::ShowMessage(ctx.ui, "Deletions Cancelled!");
+    ctx.ui.longMessage = true;
+    ui::ShowMessage(ctx.ui, "Use [R]efresh to view");
+  }
+  filelist::ResetTagStats(table, list.tags);
+  filelist::DrawDirectoryPanel(ctx.ui, table.location);
+}
+
+void DeleteSingle(filelist::ListContext ctx, UndeleteMemory& memory) {
+  filelist::FileList& list = ctx.list;
+  filelist::FileTable& table = list.table;
+  dos::Dos& dos = ctx.dos;
+  const int cursor = list.pos.cursor;
+  if (StartsWith(table.names[cursor], filelist::kGoneMark)) return;
+  const std::string name = EntryName(table.names[cursor]);
+  const std::string path = SourcePath(table, cursor);
+  UndeleteMemory next = memory;
+  next.name = name;
+  next.index = cursor;
+  if (ctx.safetySwitch) {
+    const std::string hidden = JoinPath(kHiddenDir, name);
+    if (SameFile(dos, path, hidden)) {
+      // A file of the hidden directory itself has nowhere to be kept.
+      if (memory.hiddenCopy == hidden) next.hiddenCopy.clear(), next.formerPath.clear();
+    } else {
+      if (!dos.DirExists(kHiddenDir)) dos.MakeDir(kHiddenDir);
+      if (dos.CopyFile(path, hidden) != dos::kOk) {
+        // Without its safety copy the file is not deleted.
+        ctx.ui.longMessage = true;
+        ui::ShowMessage(ctx.ui, "Safety Copy Failed!");
+        return;
+      }
+      next.hiddenCopy = hidden;
+      next.formerPath = path;
+    }
+  }
+  if (dos.DeleteFile(path) != dos::kOk) {
+    ui::ShowMessage(ctx.ui, "Can NOT Delete!");
+    return;
+  }
+  memory = next;
+  MarkGone(table, cursor);
+  DrawGoneAtCursor(ctx.ui, list.pos);
+}
+
+std::string LastComponent(const std::string& dir) {
+  const size_t slash = dir.rfind('\\');
+  return slash == std::string::npos ? dir : dir.substr(slash + 1);
+}
+
+std::string Confirm(ui::Ui& ui, std::string_view question) {
+  ui::CopyPage(ui, 0, 1);
+  const std::string answer = ui::ConfirmDialog(ui, question);
+  ui::CopyPage(ui, 1, 0);
+  return answer;
+}
+
+}  // namespace
+
+void DeleteCommand(filelist::ListContext ctx, UndeleteMemory& memory) {
+  ui::Ui& ui = ctx.ui;
+  filelist::FileList& list = ctx.list;
+  ui::PlaySound(ui, ui::kChimeSound);
+  ui::PressAnimation(ui, 8, 27, 65, 42);
+  const int cursor = list.pos.cursor;
+  if (cursor < 1 || cursor > list.table.n) return;
+  const std::string& stored = list.table.names[cursor];
+  enum class Kind { kDirectory, kTagged, kSingle } kind;
+  std::string title, mode;
+  if (StartsWith(stored, filelist::kDirMark)) {
+    if (stored.starts_with("..")) {
+      ui::ShowMessage(ui, "Hi-Lite a File");
+      return;
+    }
+    kind = Kind::kDirectory;
+    title = "Delete Dir / With Files";
+    mode = kModeTitleOnly;
+  } else if (list.tags.tagCount > 0) {
+    kind = Kind::kTagged;
+    title = "Delete Tagged Files";
+    mode = kModeTitleOnly;
+  } else {
+    kind = Kind::kSingle;
+    title = "Delete";
+  }
+  if (ctx.safetySwitch && ConfirmOperation(ui, list.table, title, mode, cursor) != "Continue")
+    return;
+  switch (kind) {
+    case Kind::kDirectory:
+      DeleteDirectory(ctx);
+      break;
+    case Kind::kTagged:
+      DeleteTagged(ctx);
+      break;
+    case Kind::kSingle:
+      DeleteSingle(ctx, memory);
+      break;
+  }
+}
+
+void UndeleteCommand(filelist::ListContext ctx, UndeleteMemory& memory) {
+  ui::Ui& ui = ctx.ui;
+  filelist::FileList& list = ctx.list;
+  filelist::FileTable& table = list.table;
+  dos::Dos& dos = ctx.dos;
+  if (LastComponent(table.location.dir) == "THIDE") {
+    ui::PlaySound(ui, ui::kBuzzSound);
+    return;
+  }
+  ui::PlaySound(ui, ui::kClickSound);
+  ui::PressAnimation(ui, 428, 7, 485, 22);
+  if (ctx.safetySwitch && Confirm(ui, "Undelete Last File") != "Continue") return;
+  if (memory.hiddenCopy.empty()) {
+    ui::ShowMessage(ui, "Nothing to Undelete!");
+    return;
+  }
+  // A file that now stands at the former path is only replaced when the user says so.
+  if (dos.FileExists(memory.formerPath) && Confirm(ui, "File Already Exists!") != "Continue")
+    return;
+  if (dos.CopyFile(memory.hiddenCopy, memory.formerPath) != dos::kOk) {
+    ctx.ui.longMessage = true;
+    ui::ShowMessage(ui, "Can NOT Undelete!");
+    return;
+  }
+  const filelist::Location here = filelist::CurrentLocation(dos);
+  const int i = memory.index;
+  if (JoinPath(here.fullPath, memory.name) == memory.formerPath &&
+      !list.flags.refreshedAfterDelete && i >= 1 && i <= table.n &&
+      table.names[i] == std::string(1, filelist::kGoneMark) + memory.name) {
+    table.names[i] = memory.name;
+    DrawMarksOnPage(ui, table, list.pos);
+  }
+  memory.hiddenCopy.clear();
+  memory.formerPath.clear();
+  ui::PlaySound(ui, ui::kClickSound);
+}
+
+}  // namespace fileops

@@ -1,0 +1,26 @@
+#pragma once
+// Delete (the highlighted file, the tagged files, or the highlighted directory with its
+// files), the safety copy of a single deletion in C:\THIDE, and Undelete Last File.
+
+#include <string>
+
+#include "filelist/file_table.h"
+
+namespace fileops {
+
+// The hidden directory of the safety copies, on drive C: whatever drive the program is on.
+inline constexpr char kHiddenDir[] = "C:\\THIDE";
+
+// What Undelete Last File brings back. Name and index are set by every single deletion; the
+// two paths only by one that made a safety copy, and Undelete empties them.
+struct UndeleteMemory {
+  std::string hiddenCopy;  // "C:\THIDE\NAME", "" when there is nothing to undelete
+  std::string formerPath;  // where the file stood ("C:\WORK\NAME")
+  std::string name;        // the deleted entry's name
+  int index = 0;           // the deleted entry's index in the file table
+};
+
+void DeleteCommand(filelist::ListContext ctx, UndeleteMemory& memory);
+void UndeleteCommand(filelist::ListContext ctx, UndeleteMemory& memory);
+
+}  // namespace fileops

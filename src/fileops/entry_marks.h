@@ -1,0 +1,32 @@
+#pragma once
+// What the file commands share about the entries of the list: the path of an entry on disk,
+// its name without marks, and the marks drawn beside the names of the page shown.
+
+#include <string>
+#include <string_view>
+
+#include "filelist/file_table.h"
+#include "ui/ui.h"
+
+namespace fileops {
+
+// The stored entry without its mark.
+std::string EntryName(std::string_view stored);
+// The DOS path of entry i: the listed directory joined with its name, or for Find File
+// results the listed drive followed by the entry's stored path.
+std::string SourcePath(const filelist::FileTable& table, int i);
+// A directory path joined with a name by one backslash ("C:\" + "X" gives "C:\X").
+std::string JoinPath(std::string_view dir, std::string_view name);
+// The marker beside every entry of the page shown: the deleted marker for deleted entries,
+// the tag marker for tagged ones, blank for the others.
+void DrawMarksOnPage(ui::Ui& ui, const filelist::FileTable& table,
+                     const filelist::ListPosition& pos);
+// The deleted marker beside the entry under the cursor.
+void DrawGoneAtCursor(ui::Ui& ui, const filelist::ListPosition& pos);
+// The look at the keyboard between two files of a long command: true when Esc was pressed.
+// Keys typed meanwhile are taken and dropped.
+bool EscBetweenFiles(ui::Ui& ui);
+// Removes every tag mark from the table; returns how many there were.
+int RemoveAllTags(filelist::FileTable& table);
+
+}  // namespace fileops
