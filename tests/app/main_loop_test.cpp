@@ -95,8 +95,7 @@ TEST(Dispatch, CommandsStillToComeDoNothing) {
   const nlohmann::json state = app.State();
   f.machine().journal.Clear();
   for (Command c :
-       {kCopy, kMove, kDelete, kUndelete, kView, kEdit, kArchiver, kCompress, kUncompress,
-        kToolSettings, kDropToDos, kNone}) {
+       {kView, kEdit, kArchiver, kCompress, kUncompress, kToolSettings, kDropToDos, kNone}) {
     for (bool byClick : {false, true}) {
       EXPECT_EQ(RunCommand(app, {c, byClick}, {}), Next::kContinue) << CommandName(c);
       EXPECT_EQ(Page0(f), before) << CommandName(c);
