@@ -72,6 +72,8 @@ class App {
   fileops::UndeleteMemory undelete;
   // TSMP.FHW in the home directory, open from start-up to the end of the run.
   RecordFile stateFile;
+  // The last name typed at Compress's ZIP name prompt, offered again the next time.
+  std::string zipName;
 
   filelist::ListContext ListContext() {
     return {ui, dos, list, settings.homeDrive, settings.safetySwitch};

@@ -1,9 +1,29 @@
+#include "compress/compress_commands.h"
+
 #include "app/commands.h"
 
 namespace app {
+namespace {
 
-// Not part of the program yet: the keys and buttons do nothing.
-void CompressCommand(App&, bool) {}
-void UncompressCommand(App&, bool) {}
+compress::CompressContext ContextOf(App& app) {
+  return {app.ui,
+          app.dos,
+          app.config,
+          app.list,
+          app.settings.homeDrive,
+          app.settings.safetySwitch,
+          app.settings.tools.pkzip,
+          app.zipName};
+}
+
+}  // namespace
+
+void CompressCommand(App& app, bool) {
+  compress::CompressCommand(ContextOf(app));
+}
+
+void UncompressCommand(App& app, bool) {
+  compress::UncompressCommand(ContextOf(app));
+}
 
 }  // namespace app

@@ -62,6 +62,24 @@ int OpenPair(dos::Dos& dos, std::string_view source, std::string_view target, Fi
   return dos.OpenFile(target, O_WRONLY | O_CREAT | O_TRUNC, f.out);
 }
 
+// The source as the codec sees it, telling the progress hook what has been read.
+class ProgressSource : public LzwSource {
+ public:
+  ProgressSource(LzwSource& inner, uint64_t total, const LzwProgress& progress)
+      : inner_(inner), total_(total), progress_(progress) {}
+  int Read(uint8_t* buf, size_t want, size_t& got) override {
+    const int err = inner_.Read(buf, want, got);
+    done_ += got;
+    if (progress_) progress_(done_, total_);
+    return err;
+  }
+
+ private:
+  LzwSource& inner_;
+  uint64_t total_, done_ = 0;
+  const LzwProgress& progress_;
+};
+
 }  // namespace
 
 int32_t LzwCompressWorkSize() {
@@ -72,14 +90,15 @@ int32_t LzwExpandWorkSize() {
 }
 
 void LzwCompress(dos::Dos& dos, std::string_view source, std::string_view target, uint32_t* work,
-                 int16_t& figure, int16_t& result) {
+                 int16_t& figure, int16_t& result, const LzwProgress& progress) {
   figure = 0;
   FilePair f;
   int err = OpenPair(dos, source, target, f);
   uint64_t written = 0;
   if (err == 0) {
     auto* tables = new (work) LzwCompressTables;
-    LzwFdSource in(f.in, DosErrno);
+    LzwFdSource file(f.in, DosErrno);
+    ProgressSource in(file, f.size, progress);
     LzwFdSink out(f.out, DosErrno);
     err = LzwCompressStream(*tables, in, f.size, out, written);
   }
@@ -90,12 +109,13 @@ void LzwCompress(dos::Dos& dos, std::string_view source, std::string_view target
 }
 
 void LzwExpand(dos::Dos& dos, std::string_view source, std::string_view target, uint32_t* work,
-               int16_t& result) {
+               int16_t& result, const LzwProgress& progress) {
   FilePair f;
   int err = OpenPair(dos, source, target, f);
   if (err == 0) {
     auto* tables = new (work) LzwExpandTables;
-    LzwFdSource in(f.in, DosErrno);
+    LzwFdSource file(f.in, DosErrno);
+    ProgressSource in(file, f.size, progress);
     LzwFdSink out(f.out, DosErrno);
     err = LzwExpandStream(*tables, in, f.size, out);
   }

@@ -12,6 +12,7 @@
 // source is never modified: a target that names the source file itself is refused with 5.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace dos {
@@ -20,16 +21,20 @@ class Dos;
 
 namespace compress {
 
+// Told, after every block taken from the source, how many of the source's bytes have been
+// read so far and how many it has: long runs show the share done with it.
+using LzwProgress = std::function<void(uint64_t done, uint64_t total)>;
+
 int32_t LzwCompressWorkSize();  // 25,818 units (103,272 bytes)
 int32_t LzwExpandWorkSize();    // 17,320 units (69,280 bytes)
 
 // Compresses `source` into `target` (created, or truncated when it exists). `figure` gets the
 // figure of LzwFigure on success, 0 otherwise.
 void LzwCompress(dos::Dos& dos, std::string_view source, std::string_view target, uint32_t* work,
-                 int16_t& figure, int16_t& result);
+                 int16_t& figure, int16_t& result, const LzwProgress& progress = {});
 
 // Expands the .LZW file `source` into `target`.
 void LzwExpand(dos::Dos& dos, std::string_view source, std::string_view target, uint32_t* work,
-               int16_t& result);
+               int16_t& result, const LzwProgress& progress = {});
 
 }  // namespace compress
