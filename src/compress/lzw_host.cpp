@@ -12,6 +12,7 @@
 
 #include "compress/lzw_codec.h"
 #include "compress/lzw_fd_io.h"
+#include "platform/host_files.h"
 
 namespace compress {
 
@@ -102,25 +103,32 @@ LzwHostOutcome Fail(LzwHostOutcome o, int error, const std::string& file) {
 }
 
 // Checks that the target may be replaced; fills `mode` with the permissions to keep (-1: new).
+// Only a missing target or a regular file that is not read-only (whoever runs this) is
+// replaced: a device or FIFO is never turned into a regular file.
 int CheckTarget(const std::string& path, const struct stat& source, int& mode) {
   struct stat st;
   mode = -1;
-  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return errno;
+    return ::lstat(path.c_str(), &st) == 0 ? kLzwHostNotRegular : 0;  // a link to nothing
+  }
   if (st.st_dev == source.st_dev && st.st_ino == source.st_ino) return kLzwHostSameFile;
   if (S_ISDIR(st.st_mode)) return EISDIR;
-  // Like opening it for writing would: a read-only target is refused, not replaced.
-  if (::access(path.c_str(), W_OK) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return kLzwHostNotRegular;
+  if (platform::IsReadOnlyMode(st.st_mode)) return EACCES;
   mode = static_cast<int>(st.st_mode & 07777);
   return 0;
 }
 
 LzwHostOutcome Run(const std::string& source, const std::string& target, Stream stream) {
   LzwHostOutcome o;
-  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  // Opened without blocking, so that a FIFO or a device is refused rather than waited on.
+  Fd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (in.get() < 0) return Fail(o, errno, source);
   struct stat st;
   if (::fstat(in.get(), &st) != 0) return Fail(o, errno, source);
   if (!S_ISREG(st.st_mode)) return Fail(o, kLzwHostNotRegular, source);
+  ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
   if (int e = LzwMeasure(in.get(), KeepErrno, o.sourceBytes)) return Fail(o, e, source);
 
   const std::string dest = WritePath(target);

@@ -76,6 +76,7 @@ std::optional<std::string> KeyFromName(std::string_view name) {
     for (size_t i = 1; i < lower.size(); ++i) {
       if (!std::isdigit(static_cast<unsigned char>(lower[i]))) return std::nullopt;
       n = n * 10 + (lower[i] - '0');
+      if (n > 10) return std::nullopt;  // before it can grow past the range of an int
     }
     if (n >= 1 && n <= 10) return ExtendedKey(static_cast<unsigned char>(scan::kF1 + n - 1));
     return std::nullopt;

@@ -57,6 +57,10 @@ TEST(LzwHostFiles, FailuresNameTheirFileAndKeepTheOldTarget) {
   const std::string bad = dir.Write("cut.lzw", cut);
   const std::string old = dir.Write("old", {'k', 'e', 'e', 'p'});
   mkdir(dir.Path("sub").c_str(), 0755);
+  mkfifo(dir.Path("fifo").c_str(), 0644);
+  const std::string readOnly = dir.Write("ro", {'r', 'o'});
+  chmod(readOnly.c_str(), 0444);
+  symlink("nowhere", dir.Path("dangle").c_str());
   const struct {
     const char* what;
     bool expand;
@@ -77,6 +81,13 @@ TEST(LzwHostFiles, FailuresNameTheirFileAndKeepTheOldTarget) {
       {"cut stream", true, bad, old, kLzwTruncated, bad,
        bad + ": compressed data cut short (no end code)"},
       {"stream that is no stream", true, src, old, kLzwTruncated, src, ""},
+      // Neither blocks on a FIFO nor replaces a device or a read-only file (also as root).
+      {"FIFO as source", false, dir.Path("fifo"), old, kLzwHostNotRegular, dir.Path("fifo"), ""},
+      {"FIFO as target", false, src, dir.Path("fifo"), kLzwHostNotRegular, dir.Path("fifo"), ""},
+      {"device as target", false, src, "/dev/null", kLzwHostNotRegular, "/dev/null", ""},
+      {"read-only target", false, src, dir.Path("ro"), EACCES, dir.Path("ro"), ""},
+      {"link to nothing as target", false, src, dir.Path("dangle"), kLzwHostNotRegular,
+       dir.Path("dangle"), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -89,7 +100,8 @@ TEST(LzwHostFiles, FailuresNameTheirFileAndKeepTheOldTarget) {
     }
     EXPECT_EQ(dir.Read("old"), (Bytes{'k', 'e', 'e', 'p'}));
     EXPECT_EQ(dir.Read("a.txt"), text);
-    EXPECT_EQ(dir.List(), (Names{"a.txt", "cut.lzw", "old", "sub"}));
+    EXPECT_EQ(dir.Read("ro"), (Bytes{'r', 'o'}));
+    EXPECT_EQ(dir.List(), (Names{"a.txt", "cut.lzw", "dangle", "fifo", "old", "ro", "sub"}));
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -195,6 +197,29 @@ TEST_F(Headless, OutputsThatCannotBeWrittenAreErrors) {
     EXPECT_THROW(m->WaitInput(-1), OutputError) << script;
   }
   EXPECT_FALSE(fs::exists(dir_ + "/missing"));
+}
+
+// A device node (one for /dev/full here) takes the bytes in place and is never removed or
+// replaced by a picture; a read-only file stays as it is.
+TEST_F(Headless, OutputsReplaceOnlyRegularFiles) {
+  const bool node = ::mknod((dir_ + "/node").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+  { std::ofstream(dir_ + "/ro.png") << "old"; }
+  ::chmod((dir_ + "/ro.png").c_str(), 0444);
+  for (const char* script :
+       {"state @/node\n", "screenshot @/node\n", "screenshot @/ro.png\n", "state @/ro.png\n"}) {
+    if (!node && std::string(script).find("node") != std::string::npos) continue;
+    auto m = Run(script);
+    EXPECT_THROW(m->WaitInput(-1), OutputError) << script;
+  }
+  if (node) {
+    EXPECT_TRUE(fs::is_character_file(dir_ + "/node"));
+  }
+  std::ifstream in(dir_ + "/ro.png");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  auto m = Run("state /dev/null\nscreenshot /dev/null\n");
+  EXPECT_THROW(m->WaitInput(-1), QuitRequested);  // both written, then the end of the script
 }
 
 }  // namespace

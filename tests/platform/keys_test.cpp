@@ -62,8 +62,9 @@ TEST(KeyFromName, NamesGiveTheKeyboardServiceStrings) {
 }
 
 TEST(KeyFromName, RejectsUnknownNames) {
-  for (const char* name : {"", "F0", "F11", "F1x", "Alt+1", "Alt+", "Ctrl+1", "Enterr", "Shift+A",
-                           "\xE2\x82\xAC" /* euro sign: not in the code page */})
+  for (const char* name :
+       {"", "F0", "F11", "F1x", "Alt+1", "Alt+", "Ctrl+1", "Enterr", "Shift+A", "F4294967306",
+        "F99999999999999999999", "\xE2\x82\xAC" /* euro sign: not in the code page */})
     EXPECT_FALSE(KeyFromName(name).has_value()) << name;
 }
 

@@ -2,9 +2,14 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <fstream>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "platform/host_files.h"
 #include "platform/machine.h"
 
 namespace platform {
@@ -127,24 +132,38 @@ bool WritePng(std::FILE* f, const Rgb* pixels, int w, int h) {
 
 void WriteScreenshot(const Display& display, const std::string& path) {
   const std::vector<Rgb> pixels = display.Render();
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw OutputError("cannot write the screenshot " + path);
-  const bool ok = WritePng(f, pixels.data(), display.RenderWidth(), display.RenderHeight());
-  if (std::fclose(f) != 0 || !ok) {
-    std::remove(path.c_str());  // no half-written picture is left behind
-    throw OutputError("cannot write the screenshot " + path);
-  }
+  const std::string why = WriteFileBeside(
+      path,
+      [&](int fd) -> std::string {
+        const int own = ::dup(fd);
+        std::FILE* f = own >= 0 ? ::fdopen(own, "wb") : nullptr;
+        if (!f) {
+          if (own >= 0) ::close(own);
+          return "cannot open";
+        }
+        const bool ok = WritePng(f, pixels.data(), display.RenderWidth(), display.RenderHeight());
+        return std::fclose(f) == 0 && ok ? "" : "cannot write";
+      },
+      StreamTargets::kWriteInPlace);
+  if (!why.empty()) throw OutputError("cannot write the screenshot " + path + ": " + why);
 }
 
 void WriteStateFile(Machine& machine, const std::string& path) {
-  std::ofstream out(path, std::ios::binary);
-  if (!out) throw OutputError("cannot write the state file " + path);
-  out << machine.DumpState().dump(2) << "\n";
-  out.close();
-  if (!out) {
-    std::remove(path.c_str());
-    throw OutputError("cannot write the state file " + path);
-  }
+  const std::string text = machine.DumpState().dump(2) + "\n";
+  const std::string why = WriteFileBeside(
+      path,
+      [&](int fd) -> std::string {
+        std::string_view rest = text;
+        while (!rest.empty()) {
+          const ssize_t n = ::write(fd, rest.data(), rest.size());
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) return n < 0 ? std::strerror(errno) : "nothing written";
+          rest.remove_prefix(static_cast<size_t>(n));
+        }
+        return "";
+      },
+      StreamTargets::kWriteInPlace);
+  if (!why.empty()) throw OutputError("cannot write the state file " + path + ": " + why);
 }
 
 }  // namespace platform

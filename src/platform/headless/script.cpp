@@ -10,6 +10,8 @@
 namespace platform {
 namespace {
 
+constexpr int64_t kMaxWaitMs = 24LL * 60 * 60 * 1000;
+
 std::vector<std::string> Words(const std::string& s) {
   std::vector<std::string> words;
   std::istringstream in(s);
@@ -82,6 +84,9 @@ ScriptCommand ParseLine(const std::string& line, int number) {
     cmd.kind = ScriptCommand::Kind::kWait;
     if (!ToInt(oneArg(), cmd.ms) || cmd.ms < 0)
       throw ScriptError("`wait` needs a number of milliseconds");
+    // Idle time runs the screen saver, which costs real time per virtual second.
+    if (cmd.ms > kMaxWaitMs)
+      throw ScriptError("`wait` is at most " + std::to_string(kMaxWaitMs) + " ms (one day)");
   } else if (verb == "screenshot" || verb == "state") {
     cmd.kind = verb == "state" ? ScriptCommand::Kind::kState : ScriptCommand::Kind::kScreenshot;
     cmd.text = oneArg();
