@@ -79,7 +79,8 @@ void RenameFile(filelist::ListContext ctx) {
     std::string typed = oldName;
     const ui::EditResult edit =
         ui::EditLine(ui, typed, kNameLength, 235, 240, ui::kOldValueField, 249);
-    newName = Trimmed(typed);
+    // DOS keeps names in capitals.
+    newName = dos::UpperDos(Trimmed(typed));
     if (edit.key == kEsc || newName.empty()) {
       ui::CopyPage(ui, 1, 0);
       return;
