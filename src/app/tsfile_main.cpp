@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "dos/config.h"
 #include "dos/dos.h"
+#include "external/gif_viewer.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
 #include "platform/machine.h"
@@ -51,6 +52,8 @@ int RunProgram(const CommandLine& line, std::unique_ptr<platform::Backend> backe
   App app(machine, dos);
   app.config = config;
   app.ui.saverIdleMs = static_cast<int64_t>(config.saverMinutes) * 60000;  // 0: no saver
+  machine.display.displayCombination =
+      config.vga ? external::kVgaColourDisplay : external::kEgaColourDisplay;
   machine.stateProvider = [&app] { return app.State(); };
   StartupOptions options;
   options.commandTail = line.commandTail;

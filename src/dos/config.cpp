@@ -162,6 +162,13 @@ void Assign(Parser& p, const std::string& section, const std::string& key,
       return p.Error(p.line, "lpt1 is cups, file:PATH or none, not \"" + value + "\"");
     c.lpt1 = value;
   } else if (section == "screen") {
+    if (key == "vga") {
+      const std::string v = Lower(value);
+      if (v != "yes" && v != "no")
+        return p.Error(p.line, "vga is yes or no, not \"" + value + "\"");
+      c.vga = v == "yes";
+      return;
+    }
     if (key != "saver_minutes") return p.Error(p.line, "unknown key \"" + key + "\" in [screen]");
     if (!ParseInt(value, 0, 60, c.saverMinutes))
       return p.Error(p.line, "saver_minutes is a number from 0 (no saver) to 60");
@@ -287,7 +294,8 @@ std::string WriteConfig(const std::string& path, const Config& c) {
   out << "\n[programs]\n";
   for (const auto& [name, words] : c.programs) out << name << " = " << words << "\n";
   out << "\n[shell]\npath = " << Cp437ToUtf8(c.shellPath) << "\n\n[printer]\nlpt1 = " << c.lpt1
-      << "\n\n[screen]\nsaver_minutes = " << c.saverMinutes << "\n";
+      << "\n\n[screen]\nsaver_minutes = " << c.saverMinutes << "\nvga = " << (c.vga ? "yes" : "no")
+      << "\n";
   return WriteFileSafely(path, out.str());
 }
 

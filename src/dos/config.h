@@ -12,7 +12,10 @@
 //                                     program files of that type
 //   [shell]      path = C:\TESSARON;C:\ (the DOS search path for .BAT files)
 //   [printer]    lpt1 = cups          cups | file:PATH | none
-//   [screen]     saver_minutes = 2    idle minutes before the screen saver starts (0..60, 0 = no saver)
+//   [screen]     saver_minutes = 2    idle minutes before the screen saver starts (0..60, 0 = no
+//   saver)
+//                vga = yes            the display adapter is a VGA (no: an EGA, without the
+//                                     picture viewer's 320 x 200 and 640 x 480 screens)
 //
 // Keys are case-insensitive; values are taken as written (UTF-8 on the host side, converted to
 // code page 437 where they become DOS text: labels). Lines starting with ";" or "#" are
@@ -39,6 +42,7 @@ struct Config {
   std::string shellPath = "C:\\TESSARON;C:\\";
   std::string lpt1 = "cups";
   int saverMinutes = 2;
+  bool vga = true;
 };
 
 // Thrown by LoadConfig/ParseConfig and ApplyDriveOption. what() holds every problem found,

@@ -70,6 +70,11 @@ class Display {
   // of value. Used by the picture decoders that produce plane rows.
   void WritePlanes(int page, int offset, uint8_t mapMask, uint8_t bitMask, uint8_t value);
 
+  // What the video BIOS's display combination service answers (INT 10h AX = 1A00h): 8 is a
+  // VGA with an analogue colour monitor, 4 an EGA with a colour monitor. Set from the adapter
+  // setting of the configuration.
+  int displayCombination = 8;
+
   // Text mode.
   TextCell& Cell(int column, int row) { return text_[row * kTextColumns + column]; }
   const TextCell& Cell(int column, int row) const { return text_[row * kTextColumns + column]; }

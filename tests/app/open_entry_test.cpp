@@ -21,7 +21,7 @@ std::vector<uint8_t> Page0(AppFixture& f) {
 // none of them yet and leaves the screen, the list and the sounds alone.
 TEST(OpenByType, EntriesThatAreNotDirectoriesAreLeftAlone) {
   AppFixture f;
-  for (const char* name : {"ARCH.ZIP", "DATA.BIN", "GAME.EXE", "PIC.GIF", "README.TXT"})
+  for (const char* name : {"ARCH.ZIP", "DATA.BIN", "GAME.EXE", "PIC.JPG", "README.TXT"})
     f.tree.File(std::string("D/") + name, "x");
   f.tree.Dir("D/SUB");
   f.options.hostCwd = f.Host('D', "");

@@ -177,5 +177,28 @@ TEST(Config, SavingALabelKeepsEveryOtherLine) {
   EXPECT_NE(SaveLabel(t.Path("missing.ini"), 'C', "X"), "");
 }
 
+// The display adapter: a VGA unless the configuration says otherwise; the setting survives a
+// written configuration.
+TEST(Config, AdapterSetting) {
+  EXPECT_TRUE(ParseConfig("[drives]\nC = /c\n", "t.ini").vga);
+  const struct {
+    const char* value;
+    bool vga;
+  } good[] = {{"yes", true}, {"no", false}, {"NO", false}, {"Yes", true}};
+  for (const auto& g : good)
+    EXPECT_EQ(ParseConfig(std::string("[screen]\nvga = ") + g.value + "\n", "t.ini").vga, g.vga)
+        << g.value;
+  EXPECT_EQ(ErrorOf("[screen]\nvga = ega\n"), "t.ini:2: vga is yes or no, not \"ega\"");
+  EXPECT_EQ(ErrorOf("[screen]\nvga =\n"), "t.ini:2: vga is yes or no, not \"\"");
+
+  test::TempTree t;
+  Config c;
+  c.drives = {{'C', "/c"}};
+  c.vga = false;
+  const std::string path = t.Path("t.ini");
+  ASSERT_EQ(WriteConfig(path, c), "");
+  EXPECT_FALSE(LoadConfig(path).vga);
+}
+
 }  // namespace
 }  // namespace dos
