@@ -240,3 +240,46 @@ TEST(FoundFiles, DeleteAndUndeleteTakeTheStoredPaths) {
 
 }  // namespace
 }  // namespace fileops
+
+namespace fileops {
+namespace {
+
+TEST(DeleteDirectory, TheHiddenDirectoryIsNeverDeleted) {
+  OpsFixture f;
+  f.tree.File("c/THIDE/A.TXT", "kept");
+  filelist::FileTable& t = f.list.table;
+  t.Reset(4);
+  t.location = {"C:", "C:\\", ""};
+  t.n = 1;
+  t.names[1] = ".THIDE";
+  f.list.pos.cursor = 1;
+  UndeleteMemory memory;
+  f.Script("key Enter\n");
+  DeleteCommand(f.Context(), memory);
+  EXPECT_EQ(TempTree::Read(f.C("THIDE/A.TXT")), "kept");
+  EXPECT_EQ(t.names[1], ".THIDE");
+}
+
+TEST(Undelete, AfterARefreshTheFileComesBackButTheListIsLeftAlone) {
+  OpsFixture f;
+  f.tree.File("c/A.TXT", "a");
+  filelist::FileTable& t = f.list.table;
+  t.Reset(4);
+  t.location = {"C:", "C:\\", ""};
+  t.n = 1;
+  t.names[1] = "A.TXT";
+  f.list.pos.cursor = 1;
+  UndeleteMemory memory;
+  f.Script("key Enter\n");
+  DeleteCommand(f.Context(), memory);
+  ASSERT_EQ(t.names[1], "`A.TXT");
+  f.list.flags.refreshedAfterDelete = true;  // the indices of the memory are out of date
+  f.Script("key Enter\n");
+  UndeleteCommand(f.Context(), memory);
+  EXPECT_EQ(TempTree::Read(f.C("A.TXT")), "a");
+  EXPECT_EQ(t.names[1], "`A.TXT");
+  EXPECT_TRUE(memory.hiddenCopy.empty());
+}
+
+}  // namespace
+}  // namespace fileops
