@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,10 +25,14 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+// The blanks inih strips around keys and values (isspace), so that a line is read the same
+// here and there.
+constexpr const char* kBlanks = " \t\n\v\f\r";
+
 std::string Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
+  size_t b = s.find_first_not_of(kBlanks);
   if (b == std::string_view::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n");
+  size_t e = s.find_last_not_of(kBlanks);
   return std::string(s.substr(b, e - b + 1));
 }
 
@@ -72,12 +77,24 @@ std::string CheckLabel(std::string_view label) {
   return "";
 }
 
+// Whether "KEY = value" reads back as value: the reader cuts a value at a ";" that follows a
+// blank (the one after "=" too), taking the rest for a comment.
+bool ReadsBack(std::string_view value) {
+  for (size_t i = 0; i < value.size(); ++i)
+    if (value[i] == ';' && (i == 0 || std::isspace(static_cast<unsigned char>(value[i - 1]))))
+      return false;
+  return true;
+}
+
 // ".EXE" and ".COM" (any case): the entries that run DOS program files, through the DOS
 // emulator the user names there.
 bool IsProgramFileType(std::string_view key) {
   std::string upper = UpperDos(key);
   return upper == ".EXE" || upper == ".COM";
 }
+
+// The longest line the reader takes: inih's line buffer holds the line end and a NUL too.
+constexpr size_t kMaxLineLength = INI_MAX_LINE - 2;
 
 struct Parser {
   std::string fileName;
@@ -296,13 +313,29 @@ std::string WriteConfig(const std::string& path, const Config& c) {
   out << "\n[shell]\npath = " << Cp437ToUtf8(c.shellPath) << "\n\n[printer]\nlpt1 = " << c.lpt1
       << "\n\n[screen]\nsaver_minutes = " << c.saverMinutes << "\nvga = " << (c.vga ? "yes" : "no")
       << "\n";
-  return WriteFileSafely(path, out.str());
+  // A file the program could not read back would keep it from starting next time.
+  const std::string text = out.str();
+  int number = 0;
+  for (size_t pos = 0; pos < text.size(); ++number) {
+    const size_t end = text.find('\n', pos);
+    const std::string_view line = std::string_view(text).substr(pos, end - pos);
+    const size_t eq = line.find(" = ");
+    const std::string where = "cannot write " + path + ": line " + std::to_string(number + 1);
+    if (line.size() > kMaxLineLength)
+      return where + " would be longer than " + std::to_string(kMaxLineLength) + " characters";
+    if (eq != std::string_view::npos && !ReadsBack(line.substr(eq + 3)))
+      return where + " would read back cut at its \";\"";
+    pos = end + 1;
+  }
+  return WriteFileSafely(path, text);
 }
 
 std::string SaveLabel(const std::string& path, char drive, std::string_view label) {
   drive = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
   std::string why = CheckLabel(Cp437ToUtf8(label));
   if (!why.empty()) return why;
+  if (!ReadsBack(Cp437ToUtf8(label)))
+    return "a volume label cannot hold a \";\" at its start or after a blank";
   std::ifstream in(path, std::ios::binary);
   if (!in) return "cannot read " + path;
   std::vector<std::string> lines;
@@ -316,13 +349,13 @@ std::string SaveLabel(const std::string& path, char drive, std::string_view labe
   for (size_t i = 0; i < lines.size() && !done; ++i) {
     std::string t = Trim(lines[i]);
     if (!t.empty() && t[0] == '[') {
-      section = Lower(Trim(t.substr(1, t.find(']') - 1)));
+      section = Lower(t.substr(1, t.find(']') - 1));  // as the reader: blanks kept
       if (section == "labels") sectionEnd = static_cast<int>(i) + 1;
       continue;
     }
     if (section != "labels") continue;
     if (!t.empty() && t[0] != ';' && t[0] != '#') sectionEnd = static_cast<int>(i) + 1;
-    size_t eq = t.find('=');
+    size_t eq = t.find_first_of("=:");  // the reader takes either
     if (eq != std::string::npos && DriveKey(Trim(t.substr(0, eq))) == drive) {
       if (entry.empty())
         lines.erase(lines.begin() + static_cast<long>(i));

@@ -150,6 +150,37 @@ TEST(Config, WrittenConfigurationReadsBack) {
   EXPECT_EQ(back.shellPath, c.shellPath);
 }
 
+// The program never writes a file it could not start with, nor one that would read back
+// otherwise: a relative folder is written as the absolute one it stands for, and the reader
+// takes a ";" after a blank for the start of a comment.
+TEST(Config, WhatWouldNotReadBackIsNotWritten) {
+  test::TempTree t;
+  const std::string path = t.Path("t.ini");
+  const struct {
+    std::string text, problem;
+  } cases[] = {
+      {"[Drives]\nG = " + std::string(180, '\xff') + "\nc = /b\n",
+       "line 5 would be longer than 198 characters"},
+      {"[drives]\nC = /x ;y\n", ""},  // read as "/x": nothing to refuse
+      {"[labels]\nC =; comment\n[drives]\nC = /c\n", "line 10 would read back cut at its \";\""},
+  };
+  for (const auto& c : cases) {
+    const std::string why = WriteConfig(path, ParseConfig(c.text, path));
+    EXPECT_NE(why.find(c.problem), std::string::npos) << c.text << why;
+    if (!c.problem.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(path)) << c.text;
+    }
+    std::filesystem::remove(path);
+  }
+
+  Config c;
+  c.drives['C'] = "/x ;y";  // from --drive
+  EXPECT_NE(WriteConfig(path, c), "");
+  c.drives['C'] = "/" + std::string(193, 'g');  // with "C = ", the longest line read
+  ASSERT_EQ(WriteConfig(path, c), "");
+  EXPECT_EQ(LoadConfig(path).drives, c.drives);
+}
+
 TEST(Config, SavingALabelKeepsEveryOtherLine) {
   test::TempTree t;
   const std::string original =
@@ -174,6 +205,27 @@ TEST(Config, SavingALabelKeepsEveryOtherLine) {
   ASSERT_EQ(SaveLabel(bare, 'C', "X"), "");
   EXPECT_EQ(test::TempTree::Read(bare), "[drives]\nC = /c\n\n[labels]\nC = X\n");
   EXPECT_NE(SaveLabel(bare, 'C', "TWELVE CHARS"), "");
+
+  // A section is [labels] only as the reader sees it: blanks inside the brackets count.
+  for (const char* other : {"[ labels]", "[labels ]", "[\tLABELS]"}) {
+    std::string odd = t.File("odd.ini", std::string("[drives]\nC = /c\n") + other + "\n");
+    ASSERT_EQ(SaveLabel(odd, 'C', "NEW"), "") << other;
+    EXPECT_EQ(LoadConfig(odd).labels, (std::map<char, std::string>{{'C', "NEW"}})) << other;
+  }
+
+  // A label that would read back cut is refused; a ";" inside a word is kept.
+  EXPECT_NE(SaveLabel(bare, 'C', "MY ;DISK"), "");
+  EXPECT_NE(SaveLabel(bare, 'C', ";DISK"), "");
+  ASSERT_EQ(SaveLabel(bare, 'C', "MY;DISK"), "");
+  EXPECT_EQ(LoadConfig(bare).labels.at('C'), "MY;DISK");
+
+  // The key is found however the reader's blanks surround it, and with either separator.
+  for (const char* line : {"  C \v= A", "\fc\t=A", "C\v\f = A", "C : A = B", "c:A"}) {
+    std::string odd =
+        t.File("odd.ini", std::string("[drives]\nC = /c\n  [labels]\n") + line + "\n");
+    ASSERT_EQ(SaveLabel(odd, 'C', "NEW"), "") << line;
+    EXPECT_EQ(LoadConfig(odd).labels, (std::map<char, std::string>{{'C', "NEW"}})) << line;
+  }
   EXPECT_NE(SaveLabel(t.Path("missing.ini"), 'C', "X"), "");
 }
 

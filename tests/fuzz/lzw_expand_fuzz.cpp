@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compress/lzw_codec.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -60,7 +61,24 @@ void RoundTrip(Tables& t, const std::vector<uint8_t>& data) {
   if (back.total != data.size() || back.kept != data) abort();
 }
 
+// The streams of "", "A", "abc" and "aaa", and noise long enough to fill the dictionary.
+std::vector<fuzz::Seed> Seeds() {
+  std::string noise;
+  uint32_t x = 12345;
+  for (int i = 0; i < 6000; ++i) noise += static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  return {{"empty", "\x80\xC0\x60\x30"},
+          {"A", "\x20\xC0\x60\x30\x18"},
+          {"abc", "\x30\x98\x8C\x70\x18\x0C\x06"},
+          {"aaa", "\x30\xC0\xA0\x30\x18\x0C"},
+          {"noise", noise}};
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::WriteSeedsIfAsked(Seeds);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static auto* tables = new Tables;  // reused: every run starts by clearing what it uses
