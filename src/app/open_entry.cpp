@@ -2,39 +2,73 @@
 
 #include <string>
 
+#include "app/outside_program.h"
 #include "external/gif_viewer.h"
+#include "external/pcx_picture.h"
 #include "filelist/file_table.h"
+#include "ui/graphics.h"
+#include "ui/mouse.h"
+#include "ui/sound.h"
 
 namespace app {
 namespace {
 
-// The name a viewer is given for the entry under the cursor: without its tag mark, or the
-// drive and found path of a Find File result.
-std::string OpenedFileName(const App& app, int cursor) {
-  const filelist::FileTable& table = app.list.table;
-  if (table.findResults && cursor < static_cast<int>(table.foundPaths.size()))
-    return table.location.drive + table.foundPaths[cursor];
-  const std::string& entry = table.names[cursor];
-  return !entry.empty() && entry[0] == filelist::kTagMark ? entry.substr(1) : entry;
+// The screen saved for a picture and put back when it is closed.
+class PictureScreen {
+ public:
+  explicit PictureScreen(ui::Ui& ui) : ui_(ui) {
+    ui::MouseHide(ui);
+    ui::SaveScreen(ui, a_, b_);
+  }
+  ~PictureScreen() { ui::RestoreScreen(ui_, a_, b_); }
+  PictureScreen(const PictureScreen&) = delete;
+  PictureScreen& operator=(const PictureScreen&) = delete;
+
+ private:
+  ui::Ui& ui_;
+  ui::ScreenBuffer a_, b_;
+};
+
+void WaitForKey(ui::Ui& ui) {
+  platform::Machine& m = ui.machine;
+  while (!m.keyboard.Available()) m.WaitInput(-1);
+  m.keyboard.Read();
 }
 
-// GIF pictures: the entry ends in GIF and is no directory.
-bool IsGifEntry(const std::string& entry) {
-  return entry.ends_with("GIF") && !entry.starts_with(filelist::kDirMark);
+void ShowPcxPicture(App& app, const std::string& fileName) {
+  PictureScreen saved(app.ui);
+  ui::ClearPage(app.ui);
+  external::ShowPcx(app.ui, app.dos, fileName, 0, 0);  // a failure draws nothing
+  WaitForKey(app.ui);
 }
 
 }  // namespace
 
 void OpenByType(App& app) {
-  const filelist::FileTable& table = app.list.table;
-  const int cursor = app.list.pos.cursor;
-  if (cursor < 1 || cursor > table.n) return;
-  // A copy: the listing that follows replaces the table.
-  const std::string entry = table.names[cursor];
-  if (IsGifEntry(entry))
-    return external::ShowGifPicture(app.ui, app.dos, OpenedFileName(app, cursor));
-  if (filelist::TypeOfEntry(entry) == filelist::EntryType::kDirectory)
-    filelist::EnterDirectory(app.ListContext(), entry);
+  const auto e = CursorEntry(app);
+  if (!e) return;
+  const std::string& stored = e->stored;
+  const bool dirEntry = stored[0] == filelist::kDirMark;
+  // A deleted entry's file is gone.
+  if (stored[0] == filelist::kGoneMark) return;
+  if (!dirEntry && external::EndsWith3(stored, "GIF"))
+    return external::ShowGifPicture(app.ui, app.dos, e->fileName);
+  if (!dirEntry && external::EndsWith3(stored, "PCX")) return ShowPcxPicture(app, e->fileName);
+  const bool archive = external::IsArchiveName(stored);
+  const Tools& tools = app.settings.tools;
+  const bool program = external::EndsWith3(stored, "EXE") || external::EndsWith3(stored, "COM") ||
+                       external::EndsWith3(stored, "BAT");
+  if (!dirEntry && (program || archive)) {
+    const std::string line = archive ? tools.archiver : e->fileName;
+    RunOrHandOver(app, line, external::HandOverKind::kProgram,
+                  archive ? tools.archiver : e->absoluteName);
+    return;
+  }
+  if (!dirEntry && external::IsTextName(e->name)) {
+    external::RunProgram(HostOf(app), tools.viewer + " " + e->fileName);
+    return;
+  }
+  if (dirEntry) filelist::EnterDirectory(app.ListContext(), stored);
 }
 
 }  // namespace app

@@ -5,10 +5,12 @@
 
 namespace app {
 
-// Opens the entry under the cursor: a directory is entered and listed from its first entry,
-// a GIF picture is shown by the picture viewer over the saved main screen. Other pictures,
-// programs, archives and text files are not opened yet: for them, as for every other file
-// and for a deleted entry, nothing happens. No press, sound or question comes first.
+// Opens the entry under the cursor, testing in this order: a GIF picture is shown by the
+// picture viewer over the saved main screen, a PCX
+// picture drawn at the top left until a key is pressed, a program (.EXE, .COM), batch file
+// or archive run (an archive as the archiver alone), a text file viewed, a directory entered
+// and listed from its first entry. Anything else, and a deleted entry, does nothing. No
+// press, sound or question comes first. In full-memory mode programs are handed over.
 void OpenByType(App& app);
 
 }  // namespace app

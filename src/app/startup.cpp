@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "app/full_memory.h"
+
 #include <ctime>
 #include <iostream>
 
@@ -304,6 +306,8 @@ int Run(App& app, const StartupOptions& options) {
     } catch (const platform::QuitRequested&) {
       NormalExit(app);
       return 0;
+    } catch (const HandedOver&) {
+      return 0;  // T6.BAT and the state record are written; the launcher takes over
     } catch (const filelist::RunTimeError& e) {
       if (!RecoverFromError(app)) {
         std::cerr << "tsfile: ended after a third error: " << e.what() << "\n";

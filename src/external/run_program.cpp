@@ -55,7 +55,7 @@ int RunInConsole(const ProgramHost& host, std::string_view what,
     console.Show(std::string("Cannot start ") + std::string(what) + ": " + std::strerror(errno) +
                  "\r\n");
   if (!run.hungUp && (run.startFailed || (options.pauseUnlessTyped && !run.keysTyped))) {
-    console.Show("\r\n\x1b[0m" + std::string(kPressAnyKey));
+    console.Show((console.AtLineStart() ? "\x1b[0m" : "\r\n\x1b[0m") + std::string(kPressAnyKey));
     console.WaitKey();
   }
   machine.consoleProgram.clear();

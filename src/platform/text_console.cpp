@@ -470,11 +470,16 @@ bool TextConsole::Settled(int master, int slave, pid_t session, uint64_t quietSi
   if (SteadyMs() - quietSinceMs < 40) return false;
   int queued = 0;
   if (::ioctl(slave, TIOCINQ, &queued) == 0 && queued > 0) return false;
+  // A process that has ended is about to be reaped (the run may be over), and one that is
+  // stopped waits for nobody the script can reach.
+  bool leader = false;
   for (const Member& m : SessionMembers(session)) {
-    if (m.state == 'Z' || m.state == 'T' || m.state == 't') continue;
+    if (m.state == 'Z' || m.state == 'X') return false;
+    if (m.state == 'T' || m.state == 't') continue;
     if (m.state == 'R' || !WaitsForInput(m.pid)) return false;
+    leader = leader || m.pid == session;
   }
-  return true;
+  return leader;
 }
 
 void TextConsole::HangUp(int master, pid_t child) {
@@ -566,6 +571,10 @@ ConsoleRun TextConsole::Run(const std::function<int()>& body) {
   ::close(slave);
   ::close(master);
   return result;
+}
+
+bool TextConsole::AtLineStart() const {
+  return emu_->cursorColumn == 0;
 }
 
 bool TextConsole::WaitKey() {

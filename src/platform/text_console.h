@@ -58,6 +58,9 @@ class TextConsole {
   // it starts can be ended together. The console shows and types until the body has ended.
   ConsoleRun Run(const std::function<int()>& body);
 
+  // Whether the cursor stands in the first column.
+  bool AtLineStart() const;
+
   // Waits for one key (any key, or a mouse button) and drops it; false when the window was
   // closed instead.
   bool WaitKey();

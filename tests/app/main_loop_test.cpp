@@ -94,7 +94,7 @@ TEST(Dispatch, CommandsStillToComeDoNothing) {
   const std::vector<uint8_t> before = Page0(f);
   const nlohmann::json state = app.State();
   f.machine().journal.Clear();
-  for (Command c : {kView, kEdit, kArchiver, kToolSettings, kDropToDos, kNone}) {
+  for (Command c : {kNone}) {
     for (bool byClick : {false, true}) {
       EXPECT_EQ(RunCommand(app, {c, byClick}, {}), Next::kContinue) << CommandName(c);
       EXPECT_EQ(Page0(f), before) << CommandName(c);

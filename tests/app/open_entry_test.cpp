@@ -17,22 +17,24 @@ std::vector<uint8_t> Page0(AppFixture& f) {
   return std::vector<uint8_t>(p, p + 640 * 350);
 }
 
-// Files of every type, a tagged one and a directory deleted during this listing: Enter opens
-// none of them yet and leaves the screen, the list and the sounds alone.
-TEST(OpenByType, EntriesThatAreNotDirectoriesAreLeftAlone) {
+// Files of no type Enter knows, a tagged one, and a program and a directory deleted during
+// this listing: Enter leaves the screen, the list and the sounds alone.
+TEST(OpenByType, EntriesOfOtherTypesAndDeletedOnesAreLeftAlone) {
   AppFixture f;
-  for (const char* name : {"ARCH.ZIP", "DATA.BIN", "GAME.EXE", "PIC.JPG", "README.TXT"})
+  for (const char* name : {"DATA.BIN", "GAME.EXE", "NOTES.XYZ"})
     f.tree.File(std::string("D/") + name, "x");
   f.tree.Dir("D/SUB");
   f.options.hostCwd = f.Host('D', "");
   f.StartUp();
   App& app = f.app();
   filelist::FileTable& table = app.list.table;
-  ASSERT_EQ(table.n, 6);
+  ASSERT_EQ(table.n, 4);
   ASSERT_EQ(table.names[1], ".SUB");
+  ASSERT_EQ(table.names[3], "GAME.EXE");
   table.names[1] = filelist::kGoneMark + table.names[1];
+  table.names[3] = filelist::kGoneMark + table.names[3];
   RunCommand(app, {Command::kCursorDown, false}, {});
-  RunCommand(app, {Command::kTag, false}, {});  // ARCH.ZIP
+  RunCommand(app, {Command::kTag, false}, {});  // DATA.BIN
   for (int i = 1; i <= table.n; ++i) {
     app.list.pos.cursor = i;
     const std::vector<uint8_t> before = Page0(f);

@@ -87,10 +87,10 @@ TEST(OpenEntryE2E, TheRightButtonOpensTheEntryUnderTheCursor) {
   EXPECT_EQ(h.State("up.json")["path"], "D:\\WORK");
 }
 
-TEST(OpenEntryE2E, EnterOnAFileChangesNothing) {
+TEST(OpenEntryE2E, EnterOnAFileOfAnotherTypeChangesNothing) {
   Harness h;
-  h.File("D/GAME.EXE", "g");
-  h.File("D/README.TXT", "r");
+  h.File("D/GAME.XYZ", "g");
+  h.File("D/DATA.BIN", "r");
   h.cwd = h.Path("D");
   RunOk(h,
         "screenshot @before.png\nkey Enter\nscreenshot @after.png\nkey Down\nkey Enter\n"

@@ -1,0 +1,53 @@
+#include "external/open_by_type.h"
+
+namespace external {
+
+bool EndsWith3(std::string_view entry, std::string_view suffix) {
+  return entry.size() >= 3 && entry.substr(entry.size() - 3) == suffix;
+}
+
+bool IsArchiveName(std::string_view entry) {
+  for (std::string_view s : {"ZIP", "LZH", "ARJ", "PAK", "ARC", "ZOO"})
+    if (EndsWith3(entry, s)) return true;
+  return false;
+}
+
+bool IsTextName(std::string_view name) {
+  for (std::string_view s : {"DOC", "TXT", "LST", "DIZ"})
+    if (EndsWith3(name, s)) return true;
+  return (name.size() >= 2 && name.substr(name.size() - 2) == "ME") || name.starts_with("READ");
+}
+
+EntryNames NamesOf(const filelist::FileTable& table, int index, const filelist::Location& here) {
+  EntryNames n;
+  n.stored = table.names[index];
+  n.name = n.stored;
+  if (!n.name.empty() && n.name[0] == filelist::kTagMark) n.name.erase(0, 1);
+  if (table.findResults && index < static_cast<int>(table.foundPaths.size())) {
+    n.fileName = here.drive + table.foundPaths[index];
+    n.absoluteName = n.fileName;
+  } else {
+    n.fileName = n.name;
+    const std::string& p = here.fullPath;
+    n.absoluteName = p.size() == 3 ? p + n.name : p + "\\" + n.name;
+  }
+  return n;
+}
+
+bool ListArchive(const ProgramHost& host, std::string_view fileName) {
+  const std::string_view tail = fileName.size() >= 4 ? fileName.substr(fileName.size() - 4) : "";
+  std::string line;
+  const std::string name(fileName), capture = std::string(" > ") + kCaptureFile;
+  if (tail == ".ZIP")
+    line = "PKZIP -V " + name + capture;
+  else if (tail == ".LZH")
+    line = "LHA " + name + capture;
+  else if (tail == ".ARJ")
+    line = "ARJ V " + name + capture;
+  else
+    return false;
+  RunQuietly(host, line);
+  return true;
+}
+
+}  // namespace external
