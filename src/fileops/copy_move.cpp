@@ -132,16 +132,26 @@ void MarkGone(filelist::FileTable& table, int i) {
   table.names[i] = std::string(1, filelist::kGoneMark) + EntryName(table.names[i]);
 }
 
-// Steps 1 to 5 for entry i. `deferDelete` (a tagged move across drives) leaves the source of
+// The source of a move whose copy arrived. One that cannot go (read-only) stays listed as it
+// is, and the user hears why.
+void DeleteMovedSource(Run& run, int i) {
+  filelist::FileTable& table = run.ctx.list.table;
+  if (run.ctx.dos.DeleteFile(SourcePath(table, i)) == dos::kOk)
+    MarkGone(table, i);
+  else
+    ui::ShowMessage(run.ctx.ui, "Can NOT Delete!");
+}
+
+// Steps 1 to 5 for entry i. `deferredDelete` (a tagged move across drives) leaves the source of
 // a successful copy to the caller, which deletes it after its look at the keyboard.
-Step TransferOne(Run& run, int i, bool single, bool& deferredCopy) {
+Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
   filelist::ListContext& ctx = run.ctx;
   dos::Dos& dos = ctx.dos;
   filelist::FileTable& table = ctx.list.table;
   const std::string name = EntryName(table.names[i]);
   const std::string source = SourcePath(table, i);
   const std::string targetFile = JoinPath(run.target, name);
-  deferredCopy = false;
+  deferredDelete = false;
 
   if (ctx.safetySwitch && dos.FileExists(targetFile)) {
     run.overwriteConfirmed = true;
@@ -182,9 +192,9 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredCopy) {
     moved = result.bytes;
     if (arrived && run.move) {
       if (!single && !run.sameDrive) {
-        deferredCopy = true;
-      } else if (dos.DeleteFile(source) == dos::kOk) {
-        MarkGone(table, i);
+        deferredDelete = true;
+      } else {
+        DeleteMovedSource(run, i);
       }
     }
   }
@@ -215,7 +225,7 @@ void RunTagged(Run& run) {
       run.cancelled = true;
       break;
     }
-    if (deferred && run.ctx.dos.DeleteFile(SourcePath(table, i)) == dos::kOk) MarkGone(table, i);
+    if (deferred) DeleteMovedSource(run, i);
   }
   ui::PlaySound(run.ctx.ui, ui::kClickSound);
 }

@@ -132,6 +132,19 @@ TEST(CopyMoveE2E, ATaggedMoveAcrossDrivesMovesTheFilesAndReadsTheListAgain) {
   EXPECT_EQ(Entries(h.State("s.json")), (Names{"B.TXT"}));
 }
 
+TEST(CopyMoveE2E, AReadOnlySourceOfAMoveIsCopiedButStaysAndSaysSo) {
+  Harness h;
+  InD(h, {"A.TXT"});
+  ASSERT_EQ(chmod(h.Path("D/A.TXT").c_str(), 0444), 0);
+  h.Drive('E');
+  RunOk(h, "key m\nkey Enter\n" + ToDrive('E') + Typed("") + kClose);
+  EXPECT_EQ(h.Read("E/A.TXT"), "A.TXT content");
+  EXPECT_EQ(h.Read("D/A.TXT"), "A.TXT content");
+  const json state = h.State("s.json");
+  EXPECT_EQ(Entries(state), (Names{"A.TXT"}));
+  EXPECT_EQ(state["messages"], (json{" Select Drive to Move to!", "Can NOT Delete!"}));
+}
+
 TEST(CopyMoveE2E, ExistingTargetsAreReplacedOnlyAfterContinue) {
   const struct {
     bool tagged;
@@ -203,6 +216,24 @@ TEST(CopyMoveE2E, EscBetweenFilesStopsATaggedCopyAndATaggedMoveAfterTheCurrentFi
     EXPECT_EQ(state["tagCount"], 0) << what;
     EXPECT_EQ(Entries(state), (Names{"A.TXT", "B.TXT", "C.TXT"})) << what;
   }
+}
+
+TEST(CopyMoveE2E, AnEmptyFloppyDriveBringsTheDriveListBackAndEscEndsTheCommand) {
+  Harness h;
+  InD(h, {"A.TXT", "B.TXT"});
+  // Automatic on A: reports the empty drive and offers the drives again; Esc there ends the
+  // command with the tags in place. Enter Manually on A: and Esc in the path field, too.
+  RunOk(h, "key t\nkey c\nkey Enter\n" + ToDrive('A') + "key Enter\nkey Esc\n" +
+               "state @floppy.json\n" + "key c\nkey Enter\n" + ToDrive('A') +
+               "click 212 198\nkey Esc\nstate @s.json\n");
+  const json floppy = h.State("floppy.json");
+  EXPECT_EQ(floppy["messages"], (json{" Select Drive to Copy to!", "   No Disk or Door Open!",
+                                      " Select Drive to Copy to!"}));
+  EXPECT_EQ(floppy["tagCount"], 1);
+  EXPECT_EQ(Entries(floppy), (Names{",A.TXT", "B.TXT"}));
+  const json state = h.State("s.json");
+  EXPECT_EQ(state["tagCount"], 1);
+  EXPECT_EQ(Entries(state), (Names{",A.TXT", "B.TXT"}));
 }
 
 // A small file system of its own for drive E:, unmounted at the end.
