@@ -83,6 +83,34 @@ TEST_F(LzwDosTest, WorkAreasOfTheAdvertisedSizeAreEnough) {
   EXPECT_EQ(dir.Read("R.OUT"), data);
 }
 
+TEST_F(LzwDosTest, TheProgressHookFollowsTheSourceToItsEnd) {
+  const Bytes text = lzwtest::TextBytes(100000, 24);
+  dir.Write("DATA.TXT", text);
+  for (bool compress : {true, false}) {
+    SCOPED_TRACE(compress ? "compress" : "expand");
+    std::vector<std::pair<uint64_t, uint64_t>> seen;
+    const LzwProgress progress = [&](uint64_t done, uint64_t total) {
+      seen.emplace_back(done, total);
+    };
+    int16_t figure = 0, result = -99;
+    if (compress)
+      lzwbas14::Compress(dos(), "DATA.TXT", "DATA.LZW", figure, result, progress);
+    else
+      lzwbas14::Expand(dos(), "DATA.LZW", "DATA.TMP", result, progress);
+    ASSERT_EQ(result, 0);
+    const uint64_t size = compress ? text.size() : dir.Read("DATA.LZW").size();
+    ASSERT_GE(seen.size(), size / 4096);
+    for (size_t i = 0; i < seen.size(); ++i) {
+      EXPECT_EQ(seen[i].second, size);
+      if (i > 0) {
+        EXPECT_GE(seen[i].first, seen[i - 1].first);
+      }
+    }
+    EXPECT_EQ(seen.back().first, size);
+  }
+  EXPECT_EQ(dir.Read("DATA.TMP"), text);
+}
+
 TEST_F(LzwDosTest, FailuresGiveErrorNumbersAndLeaveNoTarget) {
   dir.Write("DATA.TXT", lzwtest::TextBytes(1000, 23));
   std::filesystem::create_directory(dir.Path("SUB"));
