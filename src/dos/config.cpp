@@ -69,7 +69,21 @@ std::string HostFolder(std::string_view value, const std::string& configFile) {
   return v;
 }
 
+// The blanks a label begins with: those after the one that follows "=" (LABEL writes
+// "C = " and the label), which the parser would otherwise take off.
+size_t LabelIndent(std::string_view raw) {
+  size_t eq = raw.find('=');
+  if (eq == std::string_view::npos) return 0;
+  raw.remove_prefix(eq + 1);
+  if (!raw.empty() && raw[0] == ' ') raw.remove_prefix(1);
+  size_t n = raw.find_first_not_of(' ');
+  return n == std::string_view::npos ? 0 : n;
+}
+
 std::string CheckLabel(std::string_view label) {
+  for (char c : label)
+    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F)
+      return "a volume label holds no control characters";
   std::string cp = Utf8ToCp437(label);
   if (cp.size() > 11) return "a volume label has at most 11 characters";
   for (char c : cp)
@@ -102,6 +116,7 @@ struct Parser {
   size_t pos = 0;
   int line = 0;
   bool keyLine = false;  // the current line should reach the handler
+  std::string rawLine;   // the current line as read
   bool handled = false;  // it did
   Config* config = nullptr;
   std::set<std::string> seen;  // section + "\n" + key
@@ -125,6 +140,12 @@ char* ReadLine(char* str, int num, void* stream) {
   std::string_view raw = p->text.substr(p->pos, end - p->pos);
   p->pos = end + 1;
   ++p->line;
+  if (p->line == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);  // a UTF-8 mark
+  p->rawLine = std::string(raw);
+  if (raw.find('\0') != std::string_view::npos) {
+    p->Error(p->line, "a NUL byte in the line");
+    raw = {};
+  }
   std::string line = Trim(raw);
   p->handled = false;
   p->keyLine = !line.empty() && line[0] != ';' && line[0] != '#' && line[0] != '[';
@@ -153,9 +174,10 @@ void Assign(Parser& p, const std::string& section, const std::string& key,
   } else if (section == "labels") {
     if (!letter)
       return p.Error(p.line, "a label belongs to a drive letter A..Z, not \"" + key + "\"");
-    std::string why = CheckLabel(value);
+    std::string label = std::string(LabelIndent(p.rawLine), ' ') + value;
+    std::string why = CheckLabel(label);
     if (!why.empty()) return p.Error(p.line, why);
-    c.labels[letter] = Utf8ToCp437(value);
+    c.labels[letter] = Utf8ToCp437(label);
   } else if (section == "floppies") {
     if (key != "count") return p.Error(p.line, "unknown key \"" + key + "\" in [floppies]");
     if (!ParseInt(value, 0, 4, c.floppyCount))
@@ -189,6 +211,13 @@ void Assign(Parser& p, const std::string& section, const std::string& key,
     if (key != "saver_minutes") return p.Error(p.line, "unknown key \"" + key + "\" in [screen]");
     if (!ParseInt(value, 0, 60, c.saverMinutes))
       return p.Error(p.line, "saver_minutes is a number from 0 (no saver) to 60");
+  } else if (section == "links") {
+    if (!letter) return p.Error(p.line, "links belong to a drive letter A..Z, not \"" + key + "\"");
+    std::string v = Lower(value);
+    if (v != "inside" && v != "outside")
+      return p.Error(p.line,
+                     "links are \"inside\" (the default) or \"outside\", not \"" + value + "\"");
+    c.linksOutside[letter] = v == "outside";
   } else if (section.empty()) {
     p.Error(p.line, "\"" + key + "\" stands outside any section");
   } else {
@@ -313,6 +342,11 @@ std::string WriteConfig(const std::string& path, const Config& c) {
   out << "\n[shell]\npath = " << Cp437ToUtf8(c.shellPath) << "\n\n[printer]\nlpt1 = " << c.lpt1
       << "\n\n[screen]\nsaver_minutes = " << c.saverMinutes << "\nvga = " << (c.vga ? "yes" : "no")
       << "\n";
+  if (!c.linksOutside.empty()) {
+    out << "\n[links]\n";
+    for (const auto& [letter, outside] : c.linksOutside)
+      out << letter << " = " << (outside ? "outside" : "inside") << "\n";
+  }
   // A file the program could not read back would keep it from starting next time.
   const std::string text = out.str();
   int number = 0;

@@ -16,6 +16,8 @@
 //   saver)
 //                vga = yes            the display adapter is a VGA (no: an EGA, without the
 //                                     picture viewer's 320 x 200 and 640 x 480 screens)
+//   [links]      C = outside          symbolic links of drive C: may lead outside its folder
+//                                     (the default, "inside", treats such a link as absent)
 //
 // Keys are case-insensitive; values are taken as written (UTF-8 on the host side, converted to
 // code page 437 where they become DOS text: labels). Lines starting with ";" or "#" are
@@ -43,6 +45,7 @@ struct Config {
   std::string lpt1 = "cups";
   int saverMinutes = 2;
   bool vga = true;
+  std::map<char, bool> linksOutside;  // upper-case letter -> links may leave the drive's folder
 };
 
 // Thrown by LoadConfig/ParseConfig and ApplyDriveOption. what() holds every problem found,

@@ -142,6 +142,7 @@ int Dos::CopyFile(std::string_view source, std::string_view target) {
   Resolved to = ResolveInternal(target);
   if (to.error && to.error != kFileNotFound) return Finish(to.error);
   if (to.isDirectory) return Finish(kAccessDenied);
+  if (CheckWriteTarget(to) != kOk) return Finish(kAccessDenied);
   std::string finalPath = to.hostPath;
   if (to.error == kOk) {
     struct stat tst {};

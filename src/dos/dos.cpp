@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "dos/internal.h"
 #include "dos/names.h"
@@ -42,11 +43,6 @@ bool SameStamp(const timespec& a, const timespec& b) {
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
-}
-
-std::string ParentHost(const std::string& host) {
-  size_t slash = host.rfind('/');
-  return slash == 0 || slash == std::string::npos ? "/" : host.substr(0, slash);
 }
 
 // A name that can be given to a new host entry: no wildcards, separators or characters DOS
@@ -88,11 +84,48 @@ uint64_t SortPrefix(const char* name, size_t length) {
   return key;
 }
 
-// Reads the entries of an open folder: each name is appended to `text` with its NUL, its place
-// to `out`. Only regular files and folders are listed; a link is listed as what it points to,
-// dangling links and special files are left out, and so are "." and "..". Returns 0, or the
-// errno of a failed read.
-int ReadEntries(int fd, std::string& text, std::vector<ReadEntry>& out) {
+bool InsideJail(const std::string& real, const std::string& jail) {
+  if (jail == "/") return true;
+  return real.size() >= jail.size() && real.compare(0, jail.size(), jail) == 0 &&
+         (real.size() == jail.size() || real[jail.size()] == '/');
+}
+
+// Whether an entry of a folder is listed, and as what: regular files and folders are; a link
+// is listed as what it points to, unless it points nowhere or (with a `jail`, the real drive
+// root) to something outside the drive; special files are not. `dtype` is the entry's type as
+// the folder read gave it (DT_UNKNOWN to look).
+bool ClassifyAt(int dirFd, const std::string& hostDir, const char* name, unsigned char dtype,
+                const std::string& jail, EntryType& type) {
+  struct stat st {};
+  if (dtype == DT_UNKNOWN) {
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    dtype = S_ISLNK(st.st_mode)   ? DT_LNK
+            : S_ISDIR(st.st_mode) ? DT_DIR
+            : S_ISREG(st.st_mode) ? DT_REG
+                                  : DT_UNKNOWN;
+  }
+  if (dtype == DT_LNK) {
+    if (fstatat(dirFd, name, &st, 0) != 0) return false;
+    dtype = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    if (dtype != DT_UNKNOWN && !jail.empty()) {
+      std::string path = hostDir == "/" ? "/" : hostDir + "/";
+      path += name;
+      char* real = realpath(path.c_str(), nullptr);
+      bool inside = real && InsideJail(real, jail);
+      free(real);
+      if (!inside) return false;
+    }
+  }
+  if (dtype != DT_REG && dtype != DT_DIR) return false;
+  type = dtype == DT_DIR ? EntryType::kDir : EntryType::kFile;
+  return true;
+}
+
+// Reads the entries of an open folder: each listed name (ClassifyAt) is appended to `text`
+// with its NUL, its place to `out`; "." and ".." are left out. Returns 0, or the errno of a
+// failed read.
+int ReadEntries(int fd, const std::string& hostDir, const std::string& jail, std::string& text,
+                std::vector<ReadEntry>& out) {
   alignas(dirent64) char buf[32768];
   for (;;) {
     ssize_t n = getdents64(fd, buf, sizeof buf);
@@ -103,17 +136,16 @@ int ReadEntries(int fd, std::string& text, std::vector<ReadEntry>& out) {
       off += e->d_reclen;
       const char* name = e->d_name;
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-      unsigned char type = e->d_type;
-      if (type == DT_LNK || type == DT_UNKNOWN) {
-        struct stat target {};
-        if (fstatat(fd, name, &target, 0) != 0) continue;
-        type = S_ISDIR(target.st_mode) ? DT_DIR : S_ISREG(target.st_mode) ? DT_REG : DT_UNKNOWN;
-      }
-      if (type != DT_REG && type != DT_DIR) continue;
+      EntryType type = EntryType::kFile;
+      if (e->d_type == DT_REG)
+        type = EntryType::kFile;
+      else if (e->d_type == DT_DIR)
+        type = EntryType::kDir;
+      else if (!ClassifyAt(fd, hostDir, name, e->d_type, jail, type))
+        continue;
       size_t length = std::strlen(name);
       out.push_back({SortPrefix(name, length), static_cast<uint32_t>(text.size()),
-                     static_cast<uint32_t>(length),
-                     type == DT_DIR ? EntryType::kDir : EntryType::kFile});
+                     static_cast<uint32_t>(length), type});
       text.append(name, length + 1);
     }
   }
@@ -123,34 +155,97 @@ int ReadEntries(int fd, std::string& text, std::vector<ReadEntry>& out) {
 
 // ---- Snapshots ----
 
-int DirSnapshot::Find(std::string_view dosName) const {
+void DirSnapshot::BuildMaps() const {
+  if (mapsBuilt) return;
   // The maps are built by the first lookup: a listing that is only searched with wildcards
   // never needs them.
-  if (!mapsBuilt) {
-    byDos.reserve(dosNames.size());
-    byHost.reserve(hostNames.size());
-    for (uint32_t i = 0; i < dosNames.size(); ++i) byDos.emplace(dosNames[i], i);
-    for (uint32_t i = 0; i < hostNames.size(); ++i)
-      byHost.emplace(UpperDos(Utf8ToCp437(hostNames[i])), i);
-    mapsBuilt = true;
-  }
+  byDos.reserve(dosNames.size());
+  byHost.reserve(hostNames.size());
+  for (uint32_t i = 0; i < dosNames.size(); ++i)
+    if (types[i] != EntryType::kGone) byDos.emplace(dosNames[i], i);
+  for (uint32_t i = 0; i < hostNames.size(); ++i)
+    if (types[i] != EntryType::kGone) byHost.emplace(UpperDos(Utf8ToCp437(hostNames[i])), i);
+  mapsBuilt = true;
+}
+
+void DirSnapshot::BuildExact() const {
+  if (exactBuilt) return;
+  byExact.reserve(hostNames.size());
+  for (uint32_t i = 0; i < hostNames.size(); ++i)
+    if (types[i] != EntryType::kGone) byExact.emplace(hostNames[i], i);
+  exactBuilt = true;
+}
+
+int DirSnapshot::Find(std::string_view dosName) const {
+  BuildMaps();
+  // "XYZ." is the name XYZ without an extension, as DOS reads it.
+  if (dosName.size() > 1 && dosName.back() == '.' && dosName != "..") dosName.remove_suffix(1);
   std::string key = UpperDos(dosName);
   if (auto it = byDos.find(key); it != byDos.end()) return static_cast<int>(it->second);
   if (auto it = byHost.find(key); it != byHost.end()) return static_cast<int>(it->second);
   return -1;
 }
 
-std::shared_ptr<const DirSnapshot> Dos::Snapshot(const std::string& hostDir, int& err,
-                                                 int* keepFd) {
+int DirSnapshot::FindHost(std::string_view hostName) const {
+  BuildExact();
+  auto it = byExact.find(hostName);
+  return it == byExact.end() ? -1 : static_cast<int>(it->second);
+}
+
+std::vector<uint32_t> DirSnapshot::AppendedInOrder() const {
+  std::vector<uint32_t> added;
+  for (auto i = sortedCount; i < hostNames.size(); ++i) added.push_back(i);
+  std::sort(added.begin(), added.end(),
+            [this](uint32_t a, uint32_t b) { return hostNames[a] < hostNames[b]; });
+  return added;
+}
+
+uint32_t DirSnapshot::Append(std::string_view hostName, EntryType type) {
+  BuildMaps();
+  BuildExact();
+  const std::string& text = addedText.emplace_back(hostName);
+  auto index = static_cast<uint32_t>(hostNames.size());
+  std::string dos = NewDosName(
+      text, [this](const std::string& n) { return byDos.count(n) != 0; }, nextAlias);
+  hostNames.push_back(text);
+  types.push_back(type);
+  byDos.emplace(dos, index);
+  dosNames.push_back(std::move(dos));
+  byHost.emplace(UpperDos(Utf8ToCp437(text)), index);
+  byExact.emplace(hostNames.back(), index);
+  return index;
+}
+
+void DirSnapshot::Remove(uint32_t index) {
+  BuildMaps();
+  BuildExact();
+  auto drop = [index](auto& map, const auto& key) {
+    auto it = map.find(key);
+    if (it != map.end() && it->second == index) map.erase(it);
+  };
+  drop(byDos, dosNames[index]);
+  drop(byHost, UpperDos(Utf8ToCp437(hostNames[index])));
+  drop(byExact, hostNames[index]);
+  types[index] = EntryType::kGone;
+  anyGone = true;
+}
+
+std::string Dos::Jail(int drive) {
+  Drive& d = drives_[drive];
+  if (d.linksOutside || d.root.empty()) return "";
+  if (d.realRoot.empty()) {
+    char* real = realpath(d.root.c_str(), nullptr);
+    if (real) d.realRoot = real;
+    free(real);
+  }
+  // A root that cannot be resolved now admits no link at all.
+  return d.realRoot.empty() ? d.root : d.realRoot;
+}
+
+std::shared_ptr<DirSnapshot> Dos::ReadSnapshot(const std::string& hostDir, const std::string& jail,
+                                               int& err, int* keepFd) {
   err = 0;
   struct stat st {};
-  // A remembered listing costs one stat to check; a new one is read from an open folder.
-  if (auto it = cache_.find(hostDir); it != cache_.end()) {
-    const DirSnapshot& s = *it->second;
-    if (stat(hostDir.c_str(), &st) == 0 && s.dev == st.st_dev && s.ino == st.st_ino &&
-        SameStamp(s.mtime, st.st_mtim) && SameStamp(s.ctime, st.st_ctim))
-      return it->second;
-  }
   int fd = OpenDirectory(hostDir, noAtime_);
   if (fd < 0) {
     err = errno == ENOTDIR ? kPathNotFound : HostError(errno, true);
@@ -160,7 +255,7 @@ std::shared_ptr<const DirSnapshot> Dos::Snapshot(const std::string& hostDir, int
   int64_t takenAt = NowNs();
   auto snap = std::make_shared<DirSnapshot>();
   std::vector<ReadEntry> found;
-  if (int readErr = ReadEntries(fd, snap->hostText, found)) {
+  if (int readErr = ReadEntries(fd, hostDir, jail, snap->hostText, found)) {
     close(fd);
     err = HostError(readErr, true);
     return nullptr;
@@ -179,6 +274,7 @@ std::shared_ptr<const DirSnapshot> Dos::Snapshot(const std::string& hostDir, int
     return a.prefix != b.prefix ? a.prefix < b.prefix : nameOf(a) < nameOf(b);
   });
   snap->hostDir = hostDir;
+  snap->jail = jail;
   snap->dev = st.st_dev;
   snap->ino = st.st_ino;
   snap->mtime = st.st_mtim;
@@ -190,19 +286,104 @@ std::shared_ptr<const DirSnapshot> Dos::Snapshot(const std::string& hostDir, int
     snap->hostNames.push_back(nameOf(e));
     snap->types.push_back(e.type);
   }
+  snap->sortedCount = static_cast<uint32_t>(found.size());
   snap->dosNames = MakeDosNames(snap->hostNames);
-
-  if (cache_.size() >= kCacheLimit) cache_.clear();
-  if (snap->reusable)
-    cache_[hostDir] = snap;
-  else
-    cache_.erase(hostDir);
   return snap;
 }
 
+std::shared_ptr<const DirSnapshot> Dos::Snapshot(int drive, const std::string& hostDir, int& err,
+                                                 int* keepFd) {
+  err = 0;
+  const std::string jail = Jail(drive);
+  // A remembered listing costs one stat to check; a new one is read from an open folder. A
+  // listing taken too soon after a change is kept too, but only for the program's own changes
+  // to find (NoteHostChange): it is read again before it is used.
+  if (auto it = cache_.find(hostDir); it != cache_.end()) {
+    const DirSnapshot& s = *it->second;
+    struct stat st {};
+    if (s.reusable && s.jail == jail && stat(hostDir.c_str(), &st) == 0 && s.dev == st.st_dev &&
+        s.ino == st.st_ino && SameStamp(s.mtime, st.st_mtim) && SameStamp(s.ctime, st.st_ctim))
+      return it->second;
+  }
+  std::shared_ptr<DirSnapshot> snap = ReadSnapshot(hostDir, jail, err, keepFd);
+  if (!snap) {
+    cache_.erase(hostDir);
+    return nullptr;
+  }
+  if (cache_.size() >= kCacheLimit) cache_.clear();
+  cache_[hostDir] = snap;
+  return snap;
+}
+
+namespace {
+
+// A listing read again: the entries that were there keep the DOS names they had, the new ones
+// get names that none of those has.
+void KeepDosNames(const DirSnapshot& old, DirSnapshot& fresh) {
+  std::unordered_set<std::string> kept;
+  std::vector<size_t> added;
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    int was = old.FindHost(fresh.hostNames[i]);
+    if (was >= 0 && !kept.count(old.dosNames[static_cast<size_t>(was)])) {
+      fresh.dosNames[i] = old.dosNames[static_cast<size_t>(was)];
+      kept.insert(fresh.dosNames[i]);
+    } else {
+      added.push_back(i);
+    }
+  }
+  std::unordered_map<std::string, int> next;
+  for (size_t i : added) {
+    fresh.dosNames[i] = NewDosName(
+        fresh.hostNames[i], [&kept](const std::string& n) { return kept.count(n) != 0; }, next);
+    kept.insert(fresh.dosNames[i]);
+  }
+}
+
+}  // namespace
+
+void Dos::NoteHostChange(const std::string& hostPath) {
+  cache_.erase(hostPath);  // its own listing, when it is (or was) a folder
+  const std::string dir = ParentHost(hostPath);
+  auto it = cache_.find(dir);
+  if (it == cache_.end()) return;
+  std::shared_ptr<DirSnapshot> snap = it->second;
+  if (!snap->reusable) {
+    // Read too soon after a change to be trusted: read it once more now, with this change in
+    // it; from here on the program's own changes keep it up to date.
+    int err = 0;
+    std::shared_ptr<DirSnapshot> fresh = ReadSnapshot(dir, snap->jail, err, nullptr);
+    if (fresh) {
+      KeepDosNames(*snap, *fresh);
+      fresh->reusable = true;
+      it->second = fresh;
+    } else {
+      cache_.erase(it);
+    }
+    return;
+  }
+  const std::string name = hostPath.substr(dir == "/" ? 1 : dir.size() + 1);
+  int fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  EntryType type = EntryType::kFile;
+  bool listed = fd >= 0 && ClassifyAt(fd, dir, name.c_str(), DT_UNKNOWN, snap->jail, type);
+  struct stat st {};
+  bool same = fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == snap->dev && st.st_ino == snap->ino;
+  if (fd >= 0) close(fd);
+  if (!same) {
+    cache_.erase(it);
+    return;
+  }
+  int index = snap->FindHost(name);
+  if (index >= 0 && (!listed || snap->types[index] != type)) {
+    snap->Remove(static_cast<uint32_t>(index));
+    index = -1;
+  }
+  if (listed && index < 0) snap->Append(name, type);
+  snap->mtime = st.st_mtim;
+  snap->ctime = st.st_ctim;
+}
+
 void Dos::Forget(const std::string& hostPath) {
-  cache_.erase(hostPath);
-  cache_.erase(ParentHost(hostPath));
+  NoteHostChange(hostPath);
 }
 
 void Dos::InvalidateCache() {
@@ -218,6 +399,8 @@ Dos::Dos(const Config& config) {
       while (root.size() > 1 && root.back() == '/') root.pop_back();
       drives_[letter - 'A'].root = root;
     }
+  for (const auto& [letter, outside] : config.linksOutside)
+    if (letter >= 'A' && letter <= 'Z') drives_[letter - 'A'].linksOutside = outside;
   for (const auto& [letter, label] : config.labels)
     if (letter >= 'A' && letter <= 'Z') drives_[letter - 'A'].label = UpperDos(label);
   floppyCount_ = config.floppyCount;
@@ -343,7 +526,7 @@ int Dos::ResolveParsed(const Parsed& p, size_t depth, std::string& host, std::st
   host = drives_[p.drive].root;
   dosPath = std::string(1, static_cast<char>('A' + p.drive)) + ":";
   for (size_t i = 0; i < depth; ++i) {
-    auto snap = Snapshot(host, err);
+    auto snap = Snapshot(p.drive, host, err);
     if (!snap && i == 0) {
       int drive = CheckDrive(p.drive, true);
       if (drive) return drive;
@@ -375,7 +558,7 @@ Resolved Dos::ResolveInternal(std::string_view path) {
     return r;
   }
   int err = 0;
-  auto snap = Snapshot(host, err);
+  auto snap = Snapshot(p.drive, host, err);
   if (!snap) {
     r.error = err >= kCriticalBase ? err : kPathNotFound;
     return r;
@@ -429,13 +612,13 @@ std::string Dos::DosPathOfHost(const std::string& hostPath) {
       b = e + 1;
       if (part.empty()) continue;
       int err = 0;
-      auto snap = Snapshot(host, err);
+      auto snap = Snapshot(i, host, err);
       ok = snap != nullptr;
       if (!ok) break;
-      auto it = std::find(snap->hostNames.begin(), snap->hostNames.end(), part);
-      ok = it != snap->hostNames.end();
+      int found = snap->FindHost(part);
+      ok = found >= 0;
       if (!ok) break;
-      size_t idx = static_cast<size_t>(it - snap->hostNames.begin());
+      auto idx = static_cast<size_t>(found);
       host += (host == "/" ? "" : "/") + part;
       dos += "\\" + snap->dosNames[idx];
     }
@@ -480,10 +663,11 @@ uint8_t SearchState::XattrBits(Candidate& c) {
 
 bool SearchState::Passes(Candidate& c) {
   if (c.index == kLabel) return true;
+  if (c.index >= 0 && dir->types[c.index] == EntryType::kGone) return false;
   auto need = static_cast<uint8_t>(~attrMask & (kAttrHidden | kAttrSystem | kAttrDirectory));
   if ((need & kAttrDirectory) && IsDir(c)) return false;
   if (!(need & (kAttrHidden | kAttrSystem)) || c.index < 0) return true;
-  if ((need & kAttrHidden) && dir->hostNames[c.index][0] == '.') return false;
+  if ((need & kAttrHidden) && !IsDir(c) && dir->hostNames[c.index][0] == '.') return false;
   return (XattrBits(c) & need) == 0;
 }
 
@@ -554,7 +738,7 @@ int Dos::Search(FileSearch& search, std::string_view pattern, int attrMask, bool
     }
   } else {
     // A folder read now stays open for the sizes and times the search may be asked for.
-    state->dir = Snapshot(state->hostDir, err, &state->dirFd);
+    state->dir = Snapshot(p.drive, state->hostDir, err, &state->dirFd);
     if (!state->dir) return Finish(err >= kCriticalBase ? err : kPathNotFound);
     if (!root) {
       state->dotDotHost = p.parts.size() == 1 ? drives_[p.drive].root : ParentHost(state->hostDir);
@@ -566,8 +750,9 @@ int Dos::Search(FileSearch& search, std::string_view pattern, int attrMask, bool
     if (HasWildcards(name)) {
       state->candidates.reserve(d.dosNames.size() + 2);
       const std::string fcb = FcbForm(name);
-      for (uint32_t i = 0; i < d.dosNames.size(); ++i)
+      d.ForEachInOrder([&](uint32_t i) {
         if (wanted(i) && MatchFcb(fcb, d.dosNames[i])) add(static_cast<int32_t>(i));
+      });
     } else if (name != "." && name != "..") {
       int idx = d.Find(name);
       if (idx >= 0 && wanted(static_cast<uint32_t>(idx))) add(idx);
@@ -681,7 +866,7 @@ int Dos::ListDirectory(std::string_view dir, std::vector<DirEntry>& out) {
   auto state = std::make_shared<SearchState>();
   err = ResolveParsed(p, p.parts.size(), state->hostDir, state->dosDir);
   if (err) return Finish(err);
-  state->dir = Snapshot(state->hostDir, err, &state->dirFd);
+  state->dir = Snapshot(p.drive, state->hostDir, err, &state->dirFd);
   if (!state->dir) return Finish(err >= kCriticalBase ? err : kPathNotFound);
   state->attrMask = 0x37;
   if (!p.parts.empty()) {
@@ -689,8 +874,8 @@ int Dos::ListDirectory(std::string_view dir, std::vector<DirEntry>& out) {
     state->candidates.emplace_back(SearchState::kDot);
     state->candidates.emplace_back(SearchState::kDotDot);
   }
-  for (uint32_t i = 0; i < state->dir->dosNames.size(); ++i)
-    state->candidates.emplace_back(static_cast<int32_t>(i));
+  state->dir->ForEachInOrder(
+      [&](uint32_t i) { state->candidates.emplace_back(static_cast<int32_t>(i)); });
   out.reserve(state->candidates.size());
   for (auto& c : state->candidates) out.push_back(state->Entry(c));
   return Finish(kOk);

@@ -241,12 +241,24 @@ class Dos {
   int SetLocation(std::string_view path);
   // Forgets every remembered directory listing (after changes made behind the layer's back).
   void InvalidateCache();
+  // Tells the layer that the program itself created, replaced, renamed or removed the host
+  // entry at `hostPath` (a companion that writes host files directly, say): the remembered
+  // listing of its folder is brought up to date instead of being read again, and the DOS
+  // names of the other entries stay as they were.
+  void NoteHostChange(const std::string& hostPath);
+  // Whether a file may be written at a resolved path: 0 for a missing entry with nothing at
+  // all standing at its host path (no link that names nothing or leaves the drive, no device
+  // or FIFO left out of the listing) and for a regular file that is not read-only (the one
+  // rule for every writer, also as root); else 5 (access denied).
+  static int CheckWriteTarget(const Resolved& target);
 
  private:
   struct Drive {
-    std::string root;        // host directory, "" when unmapped
-    std::string label;       // CP437
-    std::string currentDir;  // DOS names joined with "\", no leading backslash
+    std::string root;           // host directory, "" when unmapped
+    std::string label;          // CP437
+    std::string currentDir;     // DOS names joined with "\", no leading backslash
+    bool linksOutside = false;  // links to places outside the root are followed
+    std::string realRoot;       // the root with its links resolved, found when first needed
   };
   struct CriticalScope;
   // A DOS path taken apart: drive index and the absolute list of DOS components.
@@ -266,11 +278,16 @@ class Dos {
   int Search(FileSearch& search, std::string_view pattern, int attrMask, bool dirsOnly = false);
   static uint64_t SizeOf(const FileSearch& search);
   int Next(FileSearch& search);
-  // The listing of a host folder, remembered or read now. `keepFd` (when given and not yet
-  // open) receives the descriptor of a folder read now instead of its being closed.
-  std::shared_ptr<const DirSnapshot> Snapshot(const std::string& hostDir, int& err,
+  // The listing of a host folder of a drive, remembered or read now. `keepFd` (when given
+  // and not yet open) receives the descriptor of a folder read now instead of its being
+  // closed.
+  std::shared_ptr<const DirSnapshot> Snapshot(int drive, const std::string& hostDir, int& err,
                                               int* keepFd = nullptr);
-  void Forget(const std::string& hostPath);  // drops the listing of a path's directory
+  std::shared_ptr<DirSnapshot> ReadSnapshot(const std::string& hostDir, const std::string& jail,
+                                            int& err, int* keepFd);
+  // The real root that links of a drive must stay inside; "" when they may leave it.
+  std::string Jail(int drive);
+  void Forget(const std::string& hostPath);  // NoteHostChange
   int ChangeDirInternal(std::string_view path);
 
   std::array<Drive, 26> drives_;
@@ -281,7 +298,7 @@ class Dos {
   int critical_ = -1;  // the recorded critical-error code of the running operation
   int criticalDepth_ = 0;
   bool noAtime_ = true;  // folders are read without noting access times while the host allows
-  std::unordered_map<std::string, std::shared_ptr<const DirSnapshot>> cache_;
+  std::unordered_map<std::string, std::shared_ptr<DirSnapshot>> cache_;
   std::unique_ptr<Printer> printer_;
 };
 

@@ -13,6 +13,7 @@
 #include "dos/dos.h"
 #include "dos/internal.h"
 #include "dos/names.h"
+#include "platform/host_files.h"
 
 namespace dos {
 namespace {
@@ -26,7 +27,7 @@ std::string BaseOf(const std::string& host) {
 }
 
 bool IsReadOnly(const struct stat& st) {
-  return (st.st_mode & S_IWUSR) == 0;
+  return platform::IsReadOnlyMode(st.st_mode);
 }
 
 // Closes a descriptor at the end of a scope.
@@ -121,11 +122,11 @@ uint8_t ReadAttrXattr(const std::string& hostPath) {
   buf[n] = '\0';  // newer writers append binary data after a NUL: the text comes first
   if (buf[0] != '0' || (buf[1] != 'x' && buf[1] != 'X')) return 0;
   unsigned long v = std::strtoul(buf + 2, nullptr, 16);
-  return static_cast<uint8_t>(v & kXattrBits);
+  return static_cast<uint8_t>(v & (kXattrBits | kAttrReadOnly));
 }
 
 void WriteAttrXattr(const std::string& hostPath, uint8_t bits) {
-  bits &= kXattrBits;
+  bits &= kXattrBits | kAttrReadOnly;
   if (bits == 0) {
     removexattr(hostPath.c_str(), kAttrXattr);
     return;
@@ -136,9 +137,12 @@ void WriteAttrXattr(const std::string& hostPath, uint8_t bits) {
 }
 
 uint8_t AttrFromHost(const struct stat& st, std::string_view hostName, uint8_t xattrBits) {
+  // Host folders are often dot names (~/.config) and often not writable by their user: for a
+  // directory only its own extended attribute counts.
+  if (S_ISDIR(st.st_mode))
+    return static_cast<uint8_t>((xattrBits & (kXattrBits | kAttrReadOnly)) | kAttrDirectory);
   uint8_t a = xattrBits & kXattrBits;
   if (IsReadOnly(st)) a |= kAttrReadOnly;
-  if (S_ISDIR(st.st_mode)) a |= kAttrDirectory;
   if (!hostName.empty() && hostName[0] == '.') a |= kAttrHidden;
   return a;
 }
@@ -158,15 +162,31 @@ void Dos::SetAttributes(std::string_view path, int attr) {
   Resolved r = ResolveInternal(path);
   struct stat st {};
   if (r.error || r.dosPath.size() == 3 || stat(r.hostPath.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    WriteAttrXattr(r.hostPath, static_cast<uint8_t>(attr & (kXattrBits | kAttrReadOnly)));
+    return;
+  }
   mode_t mode = st.st_mode & 07777;
   mode_t wanted = (attr & kAttrReadOnly) ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)
                   : IsReadOnly(st)       ? mode | S_IWUSR
                                          : mode;
   if (wanted != mode) chmod(r.hostPath.c_str(), wanted);
-  WriteAttrXattr(r.hostPath, static_cast<uint8_t>(attr));
+  WriteAttrXattr(r.hostPath, static_cast<uint8_t>(attr & kXattrBits));
 }
 
 // ---- Files ----
+
+int Dos::CheckWriteTarget(const Resolved& target) {
+  struct stat st {};
+  if (target.error == kFileNotFound) {
+    if (lstat(target.hostPath.c_str(), &st) == 0 || errno != ENOENT) return kAccessDenied;
+    return kOk;
+  }
+  if (target.error) return target.error;
+  if (stat(target.hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || IsReadOnly(st))
+    return kAccessDenied;
+  return kOk;
+}
 
 int Dos::OpenFile(std::string_view path, int flags, int& fd) {
   CriticalScope scope(*this);
@@ -176,14 +196,32 @@ int Dos::OpenFile(std::string_view path, int flags, int& fd) {
   if (r.error == kFileNotFound && !create) return Finish(r.error);
   if (r.error && r.error != kFileNotFound) return Finish(r.error);
   if (r.isDirectory) return Finish(kAccessDenied);
-  bool writing = (flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC);
-  if (r.error == kOk && writing) {
-    struct stat st {};
-    if (stat(r.hostPath.c_str(), &st) == 0 && IsReadOnly(st)) return Finish(kAccessDenied);
+  if (r.error == kFileNotFound) {
+    // Only where nothing stands: a link (dangling, or leading out of the drive), a FIFO or a
+    // device left out of the listing is neither followed nor opened.
+    fd = open(r.hostPath.c_str(), flags | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      Forget(r.hostPath);
+      return Finish(kOk);
+    }
+    if (errno != EEXIST) return Finish(HostError(errno));
+    // Perhaps a file another program made since the listing was read.
+    cache_.erase(ParentHost(r.hostPath));
+    r = ResolveInternal(path);
+    if (r.error || r.isDirectory) return Finish(kAccessDenied);
   }
-  fd = open(r.hostPath.c_str(), flags | O_CLOEXEC, 0666);
+  bool writing = (flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC);
+  if (writing && CheckWriteTarget(r) != kOk) return Finish(kAccessDenied);
+  // Without waiting on anything that is not a regular file (it may have been swapped in).
+  fd = open(r.hostPath.c_str(), (flags & ~O_CREAT) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return Finish(HostError(errno));
-  if (r.error == kFileNotFound) Forget(r.hostPath);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    fd = -1;
+    return Finish(kAccessDenied);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return Finish(kOk);
 }
 

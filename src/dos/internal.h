@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,27 +16,37 @@
 
 namespace dos {
 
-enum class EntryType : uint8_t { kFile, kDir };
+// kGone: an entry the program itself removed since the listing was read.
+enum class EntryType : uint8_t { kFile, kDir, kGone };
 
 // The names of one host directory: the listed entries in listing order (sorted host names)
 // with their DOS names. Sizes and attributes are not part of it: they are read when asked for.
 // The host names are views into one block of text owned by the snapshot, each followed by a
 // NUL (HostCStr), so a listing costs a few allocations rather than some per entry; a
 // snapshot is therefore neither copied nor moved.
+//
+// What the program itself creates, renames and removes in the directory is noted in its
+// snapshot rather than read again: a new entry is appended (with a DOS name that no entry has,
+// so the names of the others stay as they were), a removed one is marked kGone. Indices stay
+// valid, so searches that hold the snapshot go on; ForEachInOrder gives the listing order.
 struct DirSnapshot {
   DirSnapshot() = default;
   DirSnapshot(const DirSnapshot&) = delete;
   DirSnapshot& operator=(const DirSnapshot&) = delete;
 
   std::string hostDir;
+  std::string jail;  // the real drive root links must stay inside ("" when they may leave it)
   dev_t dev = 0;
   ino_t ino = 0;
   timespec mtime{}, ctime{};
-  bool reusable = false;  // taken long enough after the last change to be trusted later
-  std::string hostText;   // the host names, each NUL-terminated, in the order read
+  bool reusable = false;              // taken long enough after the last change to be trusted later
+  std::string hostText;               // the host names, each NUL-terminated, in the order read
+  std::deque<std::string> addedText;  // the names of appended entries (they never move)
   std::vector<std::string_view> hostNames;
   std::vector<std::string> dosNames;  // at most 12 characters: kept inside each string
   std::vector<EntryType> types;
+  uint32_t sortedCount = 0;  // entries [0, sortedCount) are in listing order; later ones appended
+  bool anyGone = false;
 
   size_t size() const { return hostNames.size(); }
   // The host name of entry `i` as a C string, for the host calls.
@@ -43,10 +54,49 @@ struct DirSnapshot {
   // DOS name -> index, and upper-cased CP437 host name -> index.
   mutable std::unordered_map<std::string, uint32_t> byDos, byHost;
   mutable bool mapsBuilt = false;
+  // Exact host name -> index, built when first needed.
+  mutable std::unordered_map<std::string_view, uint32_t> byExact;
+  mutable bool exactBuilt = false;
+  // The next alias number to try for a base and extension (appended entries).
+  std::unordered_map<std::string, int> nextAlias;
 
-  // Index of an entry by DOS name or (case-insensitively) host name; -1 when none.
+  // Index of a live entry by DOS name or (case-insensitively) host name; -1 when none. A
+  // trailing dot ("XYZ.") names the entry without an extension.
   int Find(std::string_view dosName) const;
+  // Index of a live entry by its exact host name; -1 when none.
+  int FindHost(std::string_view hostName) const;
+  // Calls f(index) for every live entry in listing order.
+  template <typename F>
+  void ForEachInOrder(F&& f) const;
+
+  // Appends a new entry (its DOS name chosen among the free ones) and returns its index.
+  uint32_t Append(std::string_view hostName, EntryType type);
+  // Marks an entry removed.
+  void Remove(uint32_t index);
+
+ private:
+  void BuildMaps() const;
+  void BuildExact() const;
+  std::vector<uint32_t> AppendedInOrder() const;
 };
+
+template <typename F>
+void DirSnapshot::ForEachInOrder(F&& f) const {
+  auto live = [&](uint32_t i) {
+    if (types[i] != EntryType::kGone) f(i);
+  };
+  if (sortedCount == hostNames.size()) {
+    for (uint32_t i = 0; i < sortedCount; ++i) live(i);
+    return;
+  }
+  const std::vector<uint32_t> added = AppendedInOrder();
+  uint32_t i = 0;
+  for (uint32_t a : added) {
+    for (; i < sortedCount && hostNames[i] < hostNames[a]; ++i) live(i);
+    live(a);
+  }
+  for (; i < sortedCount; ++i) live(i);
+}
 
 // One directory search: the candidates whose names match, filtered by attributes as the search
 // moves on. Shared by the copies of a FileSearch, so details read lazily are read once. Sizes
@@ -94,12 +144,20 @@ struct Dos::CriticalScope {
   Dos& dos;
 };
 
+// The folder of a host path ("/" for an entry of the root).
+inline std::string ParentHost(const std::string& host) {
+  size_t slash = host.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : host.substr(0, slash);
+}
+
 // Hidden, system and archive bits kept in the host file's extended attribute (0 when it has
-// none or the file system keeps none).
+// none or the file system keeps none); for a directory also its read-only bit.
 uint8_t ReadAttrXattr(const std::string& hostPath);
 // Writes them (removes the attribute when the bits are 0); errors are ignored.
 void WriteAttrXattr(const std::string& hostPath, uint8_t bits);
-// Attribute byte of a host entry from its stat, name and extended-attribute bits.
+// Attribute byte of a host entry from its stat, name and extended-attribute bits. A
+// directory's attributes come from its extended attribute alone: neither a dot name nor its
+// mode bits make it hidden or read-only.
 uint8_t AttrFromHost(const struct stat& st, std::string_view hostName, uint8_t xattrBits);
 
 }  // namespace dos

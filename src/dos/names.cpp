@@ -81,8 +81,9 @@ struct Basis {
   size_t baseLength = 0;
 };
 
+// An alias never starts with "`", the list's mark of a deleted entry.
 Basis AliasBasis(std::string_view cp437) {
-  size_t start = cp437.find_first_not_of('.');
+  size_t start = cp437.find_first_not_of(".`");
   if (start == std::string_view::npos) start = cp437.size();
   std::string_view rest = cp437.substr(start);
   size_t dot = rest.rfind('.');
@@ -228,6 +229,12 @@ std::string_view DosText(std::string_view host, std::string& buffer, bool& exact
   return buffer;
 }
 
+// A host name that is its own DOS name: valid 8.3 in the code page, and not starting with the
+// list's deleted mark.
+bool KeepsItsName(std::string_view cp, bool exact) {
+  return exact && IsValid83(cp) && cp[0] != '`';
+}
+
 }  // namespace
 
 std::vector<std::string> MakeDosNames(const std::vector<std::string_view>& hostNames) {
@@ -240,7 +247,7 @@ std::vector<std::string> MakeDosNames(const std::vector<std::string_view>& hostN
   for (size_t i = 0; i < hostNames.size(); ++i) {
     bool exact = false;
     std::string_view cp = DosText(hostNames[i], buffer, exact);
-    if (!exact || !IsValid83(cp)) continue;
+    if (!KeepsItsName(cp, exact)) continue;
     names[i] = UpperDos(cp);
     if (!used.Insert(names[i])) names[i].clear();
   }
@@ -255,6 +262,25 @@ std::vector<std::string> MakeDosNames(const std::vector<std::string_view>& hostN
     } while (!used.Insert(names[i]));
   }
   return names;
+}
+
+std::string NewDosName(std::string_view hostName,
+                       const std::function<bool(const std::string&)>& inUse,
+                       std::unordered_map<std::string, int>& next) {
+  std::string buffer;
+  bool exact = false;
+  std::string_view cp = DosText(hostName, buffer, exact);
+  if (KeepsItsName(cp, exact)) {
+    std::string upper = UpperDos(cp);
+    if (!inUse(upper)) return upper;
+  }
+  Basis b = AliasBasis(cp);
+  int& n = next[b.text];
+  std::string name;
+  do {
+    name = AliasName(b, ++n);
+  } while (inUse(name));
+  return name;
 }
 
 std::vector<std::string> MakeDosNames(const std::vector<std::string>& hostNames) {

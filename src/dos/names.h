@@ -3,8 +3,10 @@
 // names receive when they are not valid 8.3 names.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -53,8 +55,17 @@ bool HasWildcards(std::string_view s);
 // characters (upper case; characters without a CP437 form become "_"), "~N" (the base shortened
 // as N grows so it stays 8 characters), a dot and the first three valid characters of the part
 // after the last dot. N counts up per base and extension in listing order, skipping names in
-// use, so the same directory always gives the same aliases.
+// use, so the same directory always gives the same aliases. A name starting with "`" (the
+// list's deleted mark) always gets an alias, and no alias starts with one.
 std::vector<std::string> MakeDosNames(const std::vector<std::string_view>& hostNames);
 std::vector<std::string> MakeDosNames(const std::vector<std::string>& hostNames);
+
+// The DOS name of a host name that joins a directory after its listing was made: its own
+// upper-cased name when that is valid 8.3 and free, else the first free alias, counting from
+// `next` (kept per base and extension by the caller, so a folder of many aliases costs no
+// search from 1 each). `inUse` tells whether a DOS name is taken.
+std::string NewDosName(std::string_view hostName,
+                       const std::function<bool(const std::string&)>& inUse,
+                       std::unordered_map<std::string, int>& next);
 
 }  // namespace dos

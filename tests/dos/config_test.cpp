@@ -43,6 +43,22 @@ TEST(Config, ReadsEverySection) {
   EXPECT_EQ(c.path, "/etc/t.ini");
 }
 
+TEST(Config, AByteOrderMarkLinksAndLabelBlanks) {
+  Config c = ParseConfig(
+      "\xEF\xBB\xBF[drives]\nC = /c\nD = /d\n[links]\nc = outside\nD = Inside\n"
+      "[labels]\nC =   TWO\n",
+      "t.ini");
+  EXPECT_EQ(c.drives.at('C'), "/c");
+  EXPECT_EQ(c.linksOutside, (std::map<char, bool>{{'C', true}, {'D', false}}));
+  EXPECT_EQ(c.labels.at('C'), "  TWO");
+  test::TempTree t;
+  std::string path = t.Path("t.ini");
+  ASSERT_EQ(WriteConfig(path, c), "");
+  Config back = LoadConfig(path);
+  EXPECT_EQ(back.linksOutside, c.linksOutside);
+  EXPECT_EQ(back.labels, c.labels);
+}
+
 TEST(Config, RelativeFoldersAreTakenFromTheConfigurationsFolder) {
   Config c = ParseConfig("[drives]\nC = drives/c\n", "/home/u/.config/tessaron/tessaron.ini");
   EXPECT_EQ(c.drives.at('C'), "/home/u/.config/tessaron/drives/c");
@@ -80,6 +96,13 @@ TEST(Config, ProblemsNameFileAndLine) {
       {"[drives]\nC = /c\n[screen]\nsaver_minutes = 61\n",
        "t.ini:4: saver_minutes is a number from 0 (no saver) to 60"},
       {"[drives]\nC = /" + std::string(300, 'x') + "\n", "t.ini:2: line too long"},
+      {std::string("[drives]\nC = /c\0d\n", 16), "t.ini:2: a NUL byte in the line"},
+      {"[drives]\nC = /c\n[labels]\nC = A\x01B\n",
+       "t.ini:4: a volume label holds no control characters"},
+      {"[drives]\nC = /c\n[links]\nC = everywhere\n",
+       "t.ini:4: links are \"inside\" (the default) or \"outside\", not \"everywhere\""},
+      {"[drives]\nC = /c\n[links]\n1 = outside\n",
+       "t.ini:4: links belong to a drive letter A..Z, not \"1\""},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.text), c.message) << c.text;
 }

@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <ctime>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "dos/printer.h"
 #include "support/file_times.h"
@@ -177,11 +179,52 @@ TEST_F(DosTest, OnlyFilesAndFoldersAreListedAndLinksAsTheirTargets) {
     bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   }
   close(s);
+  config.linksOutside['C'] = true;  // OUTDIR leaves the drive
   EXPECT_EQ(Search("*.*", 0x16), (Names{"FOLDER", "LINK.TXT", "OUTDIR", "REAL.TXT"}));
   ASSERT_EQ(dos().FindFirst("LINK.TXT", 0), 0);
   EXPECT_EQ(dos().FoundSize(), 3u);
   EXPECT_EQ(Search("OUTDIR\\*.TXT", 0), (Names{"OUT.TXT"}));
   EXPECT_FALSE(dos().FileExists("FIFO"));
+}
+
+// A link that leads out of its drive's folder is absent unless the drive allows it; a link
+// that names nothing, a FIFO or a device left out of the listing is never written through.
+TEST_F(DosTest, LinksOutOfTheDriveAndUnlistedEntriesAreNeverWrittenThrough) {
+  File("REAL.TXT", "real");
+  const std::string secret = t.File("outside/SECRET.TXT", "secret");
+  t.File("d/ON_D.TXT", "d");
+  symlink(secret.c_str(), C("SECLINK.TXT").c_str());
+  symlink(t.Path("outside").c_str(), C("OUTLINK").c_str());
+  symlink("../d/ON_D.TXT", C("TO_D.TXT").c_str());  // drive D:'s folder is outside C:'s
+  symlink(C("REAL.TXT").c_str(), C("INLINK.TXT").c_str());
+  symlink(t.Path("outside/made.txt").c_str(), C("DANGLE.TXT").c_str());
+  mkfifo(C("FIFO.TXT").c_str(), 0644);
+  EXPECT_EQ(Search("*.*", 0x16), (Names{"INLINK.TXT", "REAL.TXT"}));
+  EXPECT_NE(dos().ChangeDir("OUTLINK"), 0);
+  EXPECT_NE(dos().SetLocation("C:\\OUTLINK"), 0);
+  for (const char* name : {"SECLINK.TXT", "DANGLE.TXT", "FIFO.TXT", "TO_D.TXT"}) {
+    SCOPED_TRACE(name);
+    int fd = -1;
+    EXPECT_EQ(dos().OpenFile(name, O_WRONLY | O_CREAT | O_TRUNC, fd), kAccessDenied);
+    EXPECT_EQ(dos().OpenFile(name, O_WRONLY | O_CREAT | O_APPEND, fd), kAccessDenied);
+    EXPECT_EQ(dos().OpenFile(name, O_RDONLY, fd), kFileNotFound);
+    EXPECT_EQ(dos().CopyFile("REAL.TXT", name), kAccessDenied);
+  }
+  EXPECT_EQ(TempTree::Read(secret), "secret");
+  EXPECT_EQ(TempTree::Read(t.Path("d/ON_D.TXT")), "d");
+  EXPECT_FALSE(std::filesystem::exists(t.Path("outside/made.txt")));
+  EXPECT_TRUE(std::filesystem::is_fifo(C("FIFO.TXT")));
+  EXPECT_TRUE(std::filesystem::is_symlink(C("SECLINK.TXT")));
+  int fd = -1;
+  ASSERT_EQ(dos().OpenFile("INLINK.TXT", O_WRONLY | O_TRUNC, fd), 0);  // inside: as before
+  close(fd);
+  EXPECT_EQ(TempTree::Read(C("REAL.TXT")), "");
+
+  config.linksOutside['C'] = true;
+  dos_ = std::make_unique<Dos>(config);
+  EXPECT_EQ(Search("*.*", 0x16),
+            (Names{"INLINK.TXT", "OUTLINK", "REAL.TXT", "SECLINK.TXT", "TO_D.TXT"}));
+  EXPECT_EQ(dos().ChangeDir("OUTLINK"), 0);
 }
 
 TEST_F(DosTest, SavedSearchesResumeForRecursiveWalks) {
@@ -191,7 +234,7 @@ TEST_F(DosTest, SavedSearchesResumeForRecursiveWalks) {
   File("C/Z.TXT");
   File("C/.secret.txt");  // hidden files match a search with the hidden bit
   File("TOP.TXT");
-  File(".git/IN.TXT");  // hidden folders are not entered
+  File(".git/IN.TXT");  // a dot folder is a plain folder: only its own attribute hides it
   File("HID/IN.TXT");
   dos().SetAttributes("HID", kAttrHidden);
   // The walk of a whole-drive find: files of a directory, then each subdirectory; once with
@@ -213,8 +256,8 @@ TEST_F(DosTest, SavedSearchesResumeForRecursiveWalks) {
       }
     };
     walk("\\");
-    EXPECT_EQ(found, (Names{"\\AX~1.TXT", "\\TOP.TXT", "\\A\\X.TXT", "\\A\\B\\Y.TXT",
-                            "\\C\\SECRET~1.TXT", "\\C\\Z.TXT"}))
+    EXPECT_EQ(found, (Names{"\\AX~1.TXT", "\\TOP.TXT", "\\GIT~1\\IN.TXT", "\\A\\X.TXT",
+                            "\\A\\B\\Y.TXT", "\\C\\SECRET~1.TXT", "\\C\\Z.TXT"}))
         << dirsOnly;
   }
 }
@@ -245,6 +288,58 @@ TEST_F(DosTest, ListingsFollowChangesMadeOnTheHost) {
   EXPECT_EQ(Search("*.*", 0x16), (Names{"NEW.TXT", "OLD"}));
   std::filesystem::rename(C("OLD"), C("renamed"));
   EXPECT_EQ(Search("*.*", 0x16), (Names{"NEW.TXT", "RENAMED"}));
+}
+
+// The program's own changes update the remembered listing instead of reading the folder
+// again: the aliases of the entries already there stay as they were, the order is the
+// listing order, and what another program changes afterwards is still seen.
+TEST_F(DosTest, OwnChangesUpdateTheRememberedListing) {
+  File("Long File Name B.txt");
+  File("GONE.TXT");
+  File("OLD.TXT");
+  SetMtime(C(""), time(nullptr) - 3600);
+  EXPECT_EQ(Search("*.*", 0x16), (Names{"GONE.TXT", "LONGFI~1.TXT", "OLD.TXT"}));
+  File("Long File Name A.txt");  // as a companion writing host files would
+  dos().NoteHostChange(C("Long File Name A.txt"));
+  int fd = -1;
+  ASSERT_EQ(dos().OpenFile("NEW.TXT", O_WRONLY | O_CREAT | O_TRUNC, fd), 0);
+  close(fd);
+  EXPECT_EQ(dos().DeleteFile("GONE.TXT"), 0);
+  EXPECT_EQ(dos().RenameFile("OLD.TXT", "AAA.TXT"), 0);
+  EXPECT_EQ(dos().MakeDir("SUB"), 0);
+  const Names own{"AAA.TXT", "LONGFI~2.TXT", "LONGFI~1.TXT", "NEW.TXT", "SUB"};
+  EXPECT_EQ(Search("*.*", 0x16), own);
+  EXPECT_EQ(dos().Resolve("LONGFI~1.TXT").hostPath, C("Long File Name B.txt"));
+  EXPECT_EQ(Search("GONE.TXT", 0), Names{});
+  EXPECT_EQ(dos().Resolve("GONE.TXT").error, kFileNotFound);
+  std::vector<DirEntry> listed;
+  ASSERT_EQ(dos().ListDirectory("C:\\", listed), 0);
+  ASSERT_EQ(listed.size(), own.size());
+  for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(listed[i].dosName, own[i]);
+  // A search that holds the listing goes on through changes made meanwhile.
+  ASSERT_EQ(dos().FindFirst("*.TXT", 0), 0);
+  EXPECT_EQ(dos().DeleteFile("LONGFI~2.TXT"), 0);
+  EXPECT_EQ(dos().FoundName(), "AAA.TXT");
+  ASSERT_EQ(dos().FindNext(), 0);
+  EXPECT_EQ(dos().FoundName(), "LONGFI~1.TXT");
+  // Another program's change, a moment later, is read.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  File("OTHER.TXT");
+  EXPECT_EQ(Search("*.*", 0x16), (Names{"AAA.TXT", "LONGFI~1.TXT", "NEW.TXT", "OTHER.TXT", "SUB"}));
+}
+
+TEST_F(DosTest, NamesEndingInADotAndNamesStartingWithTheDeletedMark) {
+  File("XYZ", "x");
+  File("`QUOTE.TXT");
+  EXPECT_EQ(Search("XYZ.", 0), Names{"XYZ"});
+  EXPECT_EQ(dos().Resolve("XYZ.").hostPath, C("XYZ"));
+  EXPECT_TRUE(dos().FileExists("C:\\XYZ."));
+  // "`" is a DOS name character, but the list marks deleted entries with it.
+  EXPECT_EQ(Search("*.TXT", 0), Names{"QUOTE~1.TXT"});
+  int fd = -1;
+  ASSERT_EQ(dos().OpenFile("`NEW.TXT", O_WRONLY | O_CREAT, fd), 0);
+  close(fd);
+  for (const std::string& name : Search("*.*", 0)) EXPECT_NE(name[0], '`') << name;
 }
 
 TEST_F(DosTest, AFolderTooBigForOneReadIsListedWhole) {

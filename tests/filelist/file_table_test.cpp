@@ -1,6 +1,7 @@
 #include "filelist/file_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -144,17 +145,21 @@ TEST_F(ReadDirectoryTest, SubdirectoryWithOnlyItsTwoSpecialEntries) {
   EXPECT_EQ(list.table.location.fullPath, "C:\\EMPTY");
 }
 
-TEST_F(ReadDirectoryTest, HiddenDirectoryIsListedAsAFile) {
-  Dir("c/.secret");  // a dot folder on the host is a hidden directory (attribute 18)
+TEST_F(ReadDirectoryTest, DotFoldersAreDirectoriesAndOnlyTheirAttributeHidesThem) {
+  Dir("c/.secret");  // a dot folder on the host (~/.config) is a directory one can enter
   Dir("c/PLAIN");
+  Dir("c/LOCKED");
   File("c/B.TXT");
+  chmod(tree.Path("c/LOCKED").c_str(), 0555);  // its mode bits make no DOS attribute
   Read();
-  const Names entries = Entries();
-  ASSERT_EQ(entries.size(), 3u);
-  const std::string hidden = entries[2];  // its alias sorts after B.TXT
-  EXPECT_EQ(entries, (Names{".PLAIN", "B.TXT", hidden}));
-  EXPECT_NE(hidden[0], kDirMark);
-  EXPECT_EQ(dos().GetAttributes("C:\\" + hidden), 18);
+  EXPECT_EQ(Entries(), (Names{".LOCKED", ".PLAIN", ".SECRET~1", "B.TXT"}));
+  EXPECT_EQ(dos().GetAttributes("C:\\SECRET~1"), 16);
+  EXPECT_EQ(dos().GetAttributes("C:\\LOCKED"), 16);
+  // Hidden by its own attribute (as DHIDE does), it is listed as a file.
+  dos().SetAttributes("C:\\PLAIN", dos::kAttrHidden);
+  if (dos().GetAttributes("C:\\PLAIN") != 18) GTEST_SKIP() << "no extended attributes here";
+  Read();
+  EXPECT_EQ(Entries(), (Names{".LOCKED", ".SECRET~1", "B.TXT", "PLAIN"}));
 }
 
 TEST_F(ReadDirectoryTest, ArchiveBitKeepsTheDirectoryMark) {
