@@ -28,6 +28,20 @@ std::string HelpFilePath(App& app) {
   return app.dos.Resolve(app.settings.homeDir + "\\THelp.fhw").hostPath;
 }
 
+// While the main screen waits for input, and only then, the mouse wheel moves the list cursor.
+class WheelMovesCursor {
+ public:
+  explicit WheelMovesCursor(platform::Machine& m) : machine_(m) {
+    machine_.wheelMovesCursor = true;
+  }
+  ~WheelMovesCursor() { machine_.wheelMovesCursor = false; }
+  WheelMovesCursor(const WheelMovesCursor&) = delete;
+  WheelMovesCursor& operator=(const WheelMovesCursor&) = delete;
+
+ private:
+  platform::Machine& machine_;
+};
+
 }  // namespace
 
 void MainLoop(App& app) {
@@ -37,7 +51,10 @@ void MainLoop(App& app) {
     // Two looks at the driver bring the pointer position up to date.
     ui::MouseState(ui);
     ui::MouseState(ui);
-    const ui::InputResult input = ui::InputEvent(ui, pos.pointerX, pos.pointerY);
+    const ui::InputResult input = [&] {
+      const WheelMovesCursor wheel(app.machine);
+      return ui::InputEvent(ui, pos.pointerX, pos.pointerY);
+    }();
     ui::MouseHide(ui);
     const Decoded decoded = DecodeInput(input.key, input.scanCode, input.clickX, input.clickY);
     if (input.scanCode == 0 && input.clickX != 0) {

@@ -122,6 +122,21 @@ bool FindHome(App& app) {
   return true;
 }
 
+std::string MissingHomeMessage(const dos::Config& config) {
+  dos::Dos dos(config);
+  if (FindHomeDrive(dos)) return "";
+  std::string where;
+  for (char letter : {'C', 'D', 'E'}) {
+    const auto drive = config.drives.find(letter);
+    where += where.empty() ? "" : ", ";
+    where += std::string(1, letter) + ": (" +
+             (drive == config.drives.end() ? "not mapped" : drive->second) + ")";
+  }
+  return "tsfile: no home directory: TESSARON\\TSFILE.EXE is on none of " + where + "\n" +
+         "tsfile: run tsfile once without --drive and --config to lay out drive C:, or make "
+         "the empty file TESSARON/TSFILE.EXE in the folder of drive C:\n";
+}
+
 DelayCounts CalibrationFor(int generation, int speed) {
   struct Rule {
     int low, high, press, pulse;
@@ -287,7 +302,10 @@ void NormalExit(App& app) {
 int Run(App& app, const StartupOptions& options) {
   // The PC starts in the text mode; a missing home ends the run before any screen change.
   app.machine.display.SetMode(platform::kModeText);
-  if (!FindHome(app)) return 0;
+  if (!FindHome(app)) {
+    std::cerr << MissingHomeMessage(app.config);
+    return 1;
+  }
 
   bool started = false, restarting = false;
   for (;;) {

@@ -26,6 +26,9 @@ struct StartupOptions {
 std::optional<char> FindHomeDrive(dos::Dos& dos);
 // Sets homeDrive and homeDir from the home search; false when there is no home.
 bool FindHome(App& app);
+// "" when the drives of `config` hold a home; else the lines for standard error that say
+// where it was looked for and how to make one.
+std::string MissingHomeMessage(const dos::Config& config);
 
 // The loop counts of the button press and of a marker step for a processor generation
 // (1 = 8086 ... 5 = 80486 or later) and a speed index.

@@ -16,6 +16,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
 #include "platform/machine.h"
+#include "platform/sdl/display_check.h"
 #include "platform/sdl/sdl_backend.h"
 #include "ui/ui.h"
 
@@ -34,6 +35,7 @@ std::string WorkingDirectory() {
 std::unique_ptr<platform::Backend> MakeWindow(const CommandLine& line) {
   platform::WindowOptions options;
   options.noSound = line.noSound;
+  options.diagnostics = &std::cerr;
   options.fm = ui::SoundDeviceForTail(line.commandTail) == ui::SoundDevice::kFm;
   return platform::MakeWindowBackend(options);
 }
@@ -86,7 +88,13 @@ int TsfileMain(int argc, char** argv) {
     // The script is read first: a line that does not parse stops the run before anything
     // happens, the first run's layout included.
     std::unique_ptr<platform::Backend> backend = line->headless ? MakeHeadless(*line) : nullptr;
+    // Without a display the run ends at once, before the first run lays out its drive.
+    if (!backend) platform::CheckDisplay();
     const dos::Config config = ResolveConfig(*line);
+    if (const std::string missing = MissingHomeMessage(config); !missing.empty()) {
+      std::cerr << missing;
+      return 1;
+    }
     if (!backend) backend = MakeWindow(*line);
     return RunProgram(*line, std::move(backend), config);
   } catch (const platform::ScriptError& e) {

@@ -47,13 +47,17 @@ void MouseDriver::MoveTo(int x, int y) {
 void MouseDriver::SetHorizontalRange(int minX, int maxX) {
   if (!installed) return;
   minX_ = std::min(minX, maxX), maxX_ = std::max(minX, maxX);
+  const int x = x_;
   Clamp();
+  if (x_ != x) warpPending = true;
 }
 
 void MouseDriver::SetVerticalRange(int minY, int maxY) {
   if (!installed) return;
   minY_ = std::min(minY, maxY), maxY_ = std::max(minY, maxY);
+  const int y = y_;
   Clamp();
+  if (y_ != y) warpPending = true;
 }
 
 void MouseDriver::HostMove(int x, int y) {

@@ -23,6 +23,12 @@ class Keyboard {
   std::deque<std::string> buffer_;
 };
 
+// The rectangle the driver keeps the pointer in (functions 7 and 8), inclusive.
+struct MouseWindowRect {
+  int minX = 0, minY = 0, maxX = 639, maxY = 349;
+  bool operator==(const MouseWindowRect&) const = default;
+};
+
 struct MouseStatus {
   int buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
   int x = 0, y = 0;
@@ -45,11 +51,13 @@ class MouseDriver {
   void SetHorizontalRange(int minX, int maxX);  // function 7
   void SetVerticalRange(int minY, int maxY);    // function 8
   bool PointerVisible() const { return installed && shown_ >= 0; }
+  MouseWindowRect Window() const { return {minX_, minY_, maxX_, maxY_}; }
 
   // Back-end side: the host pointer moved or its buttons changed (screen pixels).
   void HostMove(int x, int y);
   void HostButtons(int mask) { buttons_ = mask; }
-  // Set when the program moved the pointer, so a window back end can warp the host pointer.
+  // Set when the program moved the pointer (or a new window took it in), so a window back end
+  // can warp the host pointer.
   bool warpPending = false;
 
  private:

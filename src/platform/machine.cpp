@@ -1,6 +1,9 @@
 #include "platform/machine.h"
 
+#include <cstdlib>
+
 #include "platform/cp437.h"
+#include "platform/keys.h"
 
 namespace platform {
 
@@ -25,6 +28,13 @@ void Machine::Tone(int frequencyHz, int durationMs) {
 void Machine::FmWrite(uint8_t reg, uint8_t value) {
   journal.fmWrites.emplace_back(reg, value);
   if (soundEnabled) backend_->FmWrite(reg, value);
+}
+
+bool Machine::MouseWheel(int rows) {
+  if (!wheelMovesCursor || rows == 0) return false;
+  const std::string key = ExtendedKey(rows > 0 ? scan::kUp : scan::kDown);
+  for (int i = std::abs(rows); i > 0; --i) keyboard.Push(key);
+  return true;
 }
 
 nlohmann::json Machine::DumpState() {

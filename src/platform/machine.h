@@ -43,6 +43,8 @@ class Machine {
   MouseDriver mouse;
   Journal journal;
   bool soundEnabled = true;  // off with --no-sound: tones are recorded but not played
+  // Set while the main screen waits for input: there the mouse wheel moves the list cursor.
+  bool wheelMovesCursor = false;
 
   uint64_t NowMs() { return backend_->NowMs(); }
   // Shows the screen, then waits for input (see Backend::WaitInput).
@@ -53,6 +55,9 @@ class Machine {
   // A speaker tone, played to its end.
   void Tone(int frequencyHz, int durationMs);
   void FmWrite(uint8_t reg, uint8_t value);
+  // The back end's wheel: `rows` notches away from the user (negative: towards), each an Up
+  // (Down) key while wheelMovesCursor is set, else nothing. True when a key was typed.
+  bool MouseWheel(int rows);
   bool IsHeadless() const { return backend_->IsHeadless(); }
   Backend& backend() { return *backend_; }
 

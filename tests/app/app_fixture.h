@@ -3,6 +3,7 @@
 // moves it, and a headless machine whose script tests append to.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,7 +42,7 @@ class AppFixture {
   // The App, made on first use so that tests can change the drives and files before.
   App& app() {
     if (!app_) {
-      auto backend = std::make_unique<platform::HeadlessBackend>();
+      auto backend = makeBackend ? makeBackend() : std::make_unique<platform::HeadlessBackend>();
       headless = backend.get();
       machine_ = std::make_unique<platform::Machine>(std::move(backend));
       dos_ = std::make_unique<dos::Dos>(config);
@@ -75,6 +76,8 @@ class AppFixture {
   StartupOptions options;
   int month = 6;
   platform::HeadlessBackend* headless = nullptr;
+  // Makes the machine's back end, for tests that watch its waits (a plain one without).
+  std::function<std::unique_ptr<platform::HeadlessBackend>()> makeBackend;
 
  private:
   std::unique_ptr<platform::Machine> machine_;

@@ -142,5 +142,35 @@ TEST(MainLoop, ADecodedClickRemembersWhereThePointerWas) {
   EXPECT_EQ(f.app().list.pos.pointerY, 84);
 }
 
+// A notch of the mouse wheel towards the user at every input wait, and whether it typed a key.
+class WheelAtEveryWait : public platform::HeadlessBackend {
+ public:
+  bool WaitInput(platform::Machine& machine, int64_t timeoutMs) override {
+    typed.push_back(machine.MouseWheel(-1));
+    return platform::HeadlessBackend::WaitInput(machine, timeoutMs);
+  }
+  std::vector<bool> typed;
+};
+
+TEST(MouseWheel, MovesTheCursorWhereTheMainScreenWaitsAndNowhereElse) {
+  AppFixture f;
+  WheelAtEveryWait* backend = nullptr;
+  f.makeBackend = [&backend] {
+    auto b = std::make_unique<WheelAtEveryWait>();
+    backend = b.get();
+    return b;
+  };
+  f.tree.File("C/TESSARON/A.TXT", "a");
+  f.Key("\x1b");  // read after the wheel's Down: the question before leaving
+  f.Key("c");     // its wait ignores the wheel
+  EXPECT_EQ(f.RunApp(), 0);
+  ASSERT_NE(backend, nullptr);
+  ASSERT_GE(backend->typed.size(), 2u);
+  EXPECT_TRUE(backend->typed[0]);
+  for (size_t i = 1; i < backend->typed.size(); ++i) EXPECT_FALSE(backend->typed[i]) << i;
+  EXPECT_EQ(f.app().list.pos.cursor, 2);
+  EXPECT_FALSE(f.machine().wheelMovesCursor);
+}
+
 }  // namespace
 }  // namespace app

@@ -37,11 +37,11 @@ TEST(HomeSearch, FirstOfCDEThatHoldsTheProgramFile) {
   }
 }
 
-TEST(HomeSearch, NoHomeEndsSilentlyBeforeAnyScreenChange) {
+TEST(HomeSearch, NoHomeEndsWithAFailureBeforeAnyScreenChange) {
   AppFixture f;
   fs::remove_all(f.Host('C', "TESSARON"));
   f.Key("\x1b");
-  EXPECT_EQ(f.RunApp(), 0);
+  EXPECT_EQ(f.RunApp(), 1);
   EXPECT_EQ(f.machine().display.Mode(), platform::kModeText);
   EXPECT_TRUE(f.machine().journal.messages.empty());
   EXPECT_FALSE(f.headless->ScriptDone());  // no input was read

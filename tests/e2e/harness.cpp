@@ -23,7 +23,7 @@ std::string Slurp(const std::string& path) {
 // Runs argv[0] in `cwd` with extra environment, standard output and error into files.
 int Spawn(const std::vector<std::string>& args, const std::string& cwd,
           const std::map<std::string, std::string>& env, const std::string& outPath,
-          const std::string& errPath) {
+          const std::string& errPath, int timeLimitSeconds) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -38,6 +38,7 @@ int Spawn(const std::vector<std::string>& args, const std::string& cwd,
     dup2(out, 1);
     dup2(err, 2);
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    if (timeLimitSeconds > 0) alarm(static_cast<unsigned>(timeLimitSeconds));
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -128,18 +129,34 @@ bool Harness::Exists(const std::string& rel) const {
   return fs::exists(Path(rel));
 }
 
-RunResult Harness::Run(const std::string& script, const std::vector<std::string>& extraArgs) {
-  const std::string scriptPath = File("script.txt", script);
-  std::vector<std::string> args = {TS_BINARY_DIR "/tsfile", "--headless", "--script", scriptPath};
+std::vector<std::string> Harness::Arguments() const {
+  std::vector<std::string> args = {TS_BINARY_DIR "/tsfile"};
   if (passDrives) {
     args.push_back("--config");
     args.push_back(Path("tessaron.ini"));
     for (char d : drives_)
       args.push_back("--drive=" + std::string(1, d) + "=" + Path(std::string(1, d)));
   }
+  return args;
+}
+
+RunResult Harness::Run(const std::string& script, const std::vector<std::string>& extraArgs) {
+  const std::string scriptPath = File("script.txt", script);
+  std::vector<std::string> args = Arguments();
+  args.insert(args.begin() + 1, {"--headless", "--script", scriptPath});
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  return Launch(args);
+}
+
+RunResult Harness::RunWindow(const std::vector<std::string>& extraArgs) {
+  std::vector<std::string> args = Arguments();
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  return Launch(args);
+}
+
+RunResult Harness::Launch(const std::vector<std::string>& args) {
   RunResult r;
-  r.status = Spawn(args, cwd, env, Path("stdout.txt"), Path("stderr.txt"));
+  r.status = Spawn(args, cwd, env, Path("stdout.txt"), Path("stderr.txt"), timeLimitSeconds);
   r.out = Read("stdout.txt");
   r.err = Read("stderr.txt");
   return r;

@@ -56,6 +56,10 @@ class Harness {
   // Writes the script and runs tsfile --headless --script on it with the mapped drives and a
   // configuration file in the root (which need not exist), from `cwd`.
   RunResult Run(const std::string& script, const std::vector<std::string>& extraArgs = {});
+  // The same run with a window instead of --headless --script.
+  RunResult RunWindow(const std::vector<std::string>& extraArgs = {});
+  // The arguments of a run: the binary, then the drives and configuration when passDrives.
+  std::vector<std::string> Arguments() const;
   nlohmann::json State(const std::string& rel) const;
   Image Screenshot(const std::string& rel) const { return LoadPng(Path(rel)); }
 
@@ -66,8 +70,12 @@ class Harness {
   std::map<std::string, std::string> env;
   // Off for a first run: no --drive options and no --config.
   bool passDrives = true;
+  // A run still going after this many seconds is ended by SIGALRM (0: no limit).
+  int timeLimitSeconds = 0;
 
  private:
+  RunResult Launch(const std::vector<std::string>& args);
+
   std::string root_;
   std::set<char> drives_;
 };

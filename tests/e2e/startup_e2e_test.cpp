@@ -86,12 +86,17 @@ TEST(StartupE2E, ReturnsToTheDirectoryLeftByAFullMemoryExit) {
   EXPECT_EQ(h.Read("C/TESSARON/TSMP.FHW"), "01" + std::string(80, ' '));
 }
 
-TEST(StartupE2E, NoHomeDirectoryEndsSilently) {
+TEST(StartupE2E, NoHomeDirectorySaysWhereItWasLookedForAndFails) {
   Harness h;
   std::filesystem::remove_all(h.Path("C/TESSARON"));
+  h.File("D/TESSARON/OTHER.EXE");
   const RunResult r = h.Run("state s.json\n");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no home directory"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("C: (" + h.Drive('C') + ")"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("D: (" + h.Drive('D') + ")"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("E: (not mapped)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("TESSARON/TSFILE.EXE"), std::string::npos) << r.err;
   EXPECT_FALSE(h.Exists("s.json"));
 }
 

@@ -8,6 +8,8 @@
 
 #include "platform/keys.h"
 #include "platform/machine.h"
+#include "platform/sdl/display_check.h"
+#include "platform/sdl/sdl_audio.h"
 
 namespace platform {
 namespace {
@@ -184,16 +186,93 @@ TEST_F(WindowBackend, PresentShowsTheScreenWithTheCrtAspectAndBars) {
     EXPECT_EQ(px.At(319, 479), 0xAA0000u);  // 350 rows fill all 480
     EXPECT_EQ(px.At(639, 479), 0x0000AAu);
   }
-  // A larger window keeps a whole multiple of 640 x 480 in the middle, with black around it.
+  // A larger window shows the largest 4:3 picture that fits, with black around it, and the
+  // edge between the halves stays sharp.
   SDL_SetWindowSize(window, 1000, 800);
   EXPECT_FALSE(machine_->WaitInput(0));  // the window's resize redraws it
   const WindowPixels px(window);
   ASSERT_EQ(px.surface->w, 1000);
-  EXPECT_EQ(px.At(179, 160), 0x000000u);
-  EXPECT_EQ(px.At(180, 160), 0xAA0000u);
-  EXPECT_EQ(px.At(819, 639), 0x0000AAu);
-  EXPECT_EQ(px.At(820, 639), 0x000000u);
-  EXPECT_EQ(px.At(500, 640), 0x000000u);
+  EXPECT_EQ(px.At(0, 24), 0x000000u);
+  EXPECT_EQ(px.At(0, 25), 0xAA0000u);
+  EXPECT_EQ(px.At(499, 400), 0xAA0000u);
+  EXPECT_EQ(px.At(500, 400), 0x0000AAu);
+  EXPECT_EQ(px.At(999, 774), 0x0000AAu);
+  EXPECT_EQ(px.At(500, 775), 0x000000u);
+}
+
+// Paints the whole window surface in one colour, behind the back end's back.
+void Paint(SDL_Window* window, uint8_t r, uint8_t g, uint8_t b) {
+  SDL_Surface* s = SDL_GetWindowSurface(window);
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, r, g, b));
+}
+
+TEST_F(WindowBackend, PresentDrawsOnlyTheRowsThatChanged) {
+  Display& d = machine_->display;
+  machine_->Present();
+  SDL_Window* window = TheWindow();
+  ASSERT_NE(window, nullptr);
+  const WindowPixels px(window);
+  if (!px.surface || px.surface->w != 640 || px.surface->format->BytesPerPixel != 4)
+    GTEST_SKIP() << "no software window surface to look at";
+  Paint(window, 0, 0x55, 0);
+  machine_->Present();  // nothing changed: nothing drawn
+  EXPECT_EQ(px.At(100, 100), 0x005500u);
+  d.Page(1)[100] = 15;  // the hidden page is not shown
+  machine_->Present();
+  EXPECT_EQ(px.At(100, 0), 0x005500u);
+  // Screen row 175 is window rows 240 (and a blend into 239 or 241): those alone are drawn.
+  d.Page(0)[175 * 640 + 10] = 15;
+  machine_->Present();
+  EXPECT_EQ(px.At(10, 240), 0xFFFFFFu);
+  EXPECT_EQ(px.At(11, 240), 0x000000u);  // the rest of the row is drawn again too
+  for (int y : {0, 200, 237, 243, 479}) EXPECT_EQ(px.At(10, y), 0x005500u) << y;
+  // A palette change shows every row anew.
+  d.Palette()[0] = 1;
+  machine_->Present();
+  EXPECT_EQ(px.At(100, 100), 0x0000AAu);
+  EXPECT_EQ(px.At(639, 479), 0x0000AAu);
+}
+
+TEST_F(WindowBackend, TheWheelMovesTheCursorOnlyWhereTheProgramAsksForIt) {
+  const auto wheel = [](int y, bool flipped) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = y;
+    e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&e);
+  };
+  wheel(1, false);
+  EXPECT_FALSE(machine_->WaitInput(0));
+  EXPECT_FALSE(machine_->keyboard.Available());
+  machine_->wheelMovesCursor = true;
+  wheel(1, false);   // away from the user: up
+  wheel(-2, false);  // two notches down
+  wheel(1, true);    // a flipped wheel's notch "up" is down
+  const std::string up = ExtendedKey(scan::kUp), down = ExtendedKey(scan::kDown);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(machine_->WaitInput(kLimitMs)) << i;
+  for (const std::string& key : {up, down, down, down}) EXPECT_EQ(machine_->keyboard.Read(), key);
+  EXPECT_FALSE(machine_->keyboard.Available());
+}
+
+TEST_F(WindowBackend, ADialogsMouseWindowHoldsThePointerTheMainScreensDoesNot) {
+  machine_->Present();
+  MouseDriver& mouse = machine_->mouse;
+  mouse.Reset();
+  mouse.Show();
+  mouse.SetHorizontalRange(1, 630);
+  mouse.SetVerticalRange(1, 330);
+  Motion(639, 479);  // into the border the main screen's waits leave out
+  ASSERT_TRUE(machine_->WaitInput(kLimitMs));
+  EXPECT_EQ(mouse.State().x, 630);
+  EXPECT_EQ(mouse.State().y, 330);
+  // The driver's pointer is taken into a dialog's window, and the host pointer with it.
+  mouse.SetHorizontalRange(163, 408);
+  mouse.SetVerticalRange(150, 240);
+  EXPECT_TRUE(mouse.warpPending);
+  EXPECT_FALSE(machine_->WaitInput(0));
+  EXPECT_FALSE(mouse.warpPending);
+  EXPECT_EQ(mouse.State().x, 408);
+  EXPECT_EQ(mouse.State().y, 240);
 }
 
 TEST_F(WindowBackend, PointerVisibilityFollowsTheDriver) {
@@ -205,6 +284,73 @@ TEST_F(WindowBackend, PointerVisibilityFollowsTheDriver) {
   EXPECT_FALSE(machine_->WaitInput(0));
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
   EXPECT_FALSE(machine_->mouse.warpPending);
+}
+
+TEST(DisplayCheck, DriversThatShowNothingAreRefusedUnlessAskedFor) {
+  const struct {
+    const char* driver;
+    const char* requested;
+    bool refused;
+  } cases[] = {
+      {"x11", "", false},        {"wayland", "", false},
+      {"kmsdrm", "", false},     {"offscreen", "", true},
+      {"dummy", "", true},       {"offscreen", "x11", true},
+      {"dummy", "dummy", false}, {"offscreen", "x11, Offscreen", false},
+      {"dummy", "dummyx", true}, {"evdev", "", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RefusesVideoDriver(c.driver, c.requested), c.refused)
+        << c.driver << " asked " << c.requested;
+}
+
+TEST(DisplayCheck, OnlyTheWindowSystemsThatCanBeThereAreTried) {
+  const std::vector<std::string> compiled = {"x11",       "wayland", "KMSDRM",
+                                             "offscreen", "dummy",   "evdev"};
+  const struct {
+    bool x11, wayland;
+    std::vector<std::string> tried;
+  } cases[] = {
+      {true, true, {"x11", "wayland", "KMSDRM"}},
+      {true, false, {"x11", "KMSDRM"}},
+      {false, true, {"wayland", "KMSDRM"}},
+      {false, false, {"KMSDRM"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(VideoDriversToTry(compiled, c.x11, c.wayland), c.tried) << c.x11 << c.wayland;
+}
+
+TEST(DisplayCheck, TheMessageSaysWhatWasMissingAndHowToRunWithoutADisplay) {
+  const struct {
+    const char* x11;
+    const char* wayland;
+    const char* why;
+  } cases[] = {
+      {nullptr, nullptr, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {":7", nullptr, "cannot open DISPLAY=:7"},
+      {nullptr, "wayland-0", "cannot open WAYLAND_DISPLAY=wayland-0"},
+  };
+  for (const auto& c : cases) {
+    const std::string m = NoDisplayMessage(c.x11, c.wayland);
+    EXPECT_NE(m.find(c.why), std::string::npos) << m;
+    EXPECT_NE(m.find("--headless --script FILE"), std::string::npos) << m;
+    EXPECT_EQ(m.find('\n'), std::string::npos) << m;
+  }
+}
+
+TEST(AudioDrivers, SoundServersAreTriedOnlyWhereOneMayAnswer) {
+  const std::vector<std::string> compiled = {"pulseaudio", "alsa", "sndio", "pipewire",
+                                             "dsp",        "disk", "dummy"};
+  const struct {
+    SoundServers servers;
+    std::vector<std::string> tried;
+  } cases[] = {
+      {{false, false}, {"alsa", "pipewire", "dsp"}},
+      {{true, false}, {"pulseaudio", "alsa", "pipewire", "dsp"}},
+      {{false, true}, {"alsa", "sndio", "pipewire", "dsp"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(AudioDriversToTry(compiled, c.servers), c.tried)
+        << c.servers.pulse << c.servers.sndio;
 }
 
 }  // namespace

@@ -5,10 +5,26 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
 class SoundSynth;
+
+// Which sound servers may be there to talk to.
+struct SoundServers {
+  bool pulse = false, sndio = false;
+};
+// The audio drivers to try, in SDL's order: a sound server's only where one may be reached
+// (without one, PulseAudio's client leaves files behind in the user's home and sndio's
+// complains on standard error), and never the drivers that play nothing or write files.
+std::vector<std::string> AudioDriversToTry(const std::vector<std::string>& compiled,
+                                           SoundServers servers);
+// PulseAudio (or a server speaking its protocol): PULSE_SERVER set, or its socket in the
+// runtime directory. sndio: AUDIODEVICE set, or its socket folder.
+SoundServers ReachableSoundServers();
 
 class SdlAudio {
  public:
@@ -25,9 +41,11 @@ class SdlAudio {
 
  private:
   static void Fill(void* self, uint8_t* stream, int bytes);
+  bool OpenDevice(bool fm);
 
   uint32_t device_ = 0;
-  bool subsystem_ = false;
+  bool initialised_ = false;
+  void* quietAlsa_ = nullptr;  // the sound library, kept loaded with its messages turned off
   std::unique_ptr<SoundSynth> synth_;
 };
 

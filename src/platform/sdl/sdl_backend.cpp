@@ -3,71 +3,21 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
 #include <climits>
-#include <cstring>
+#include <cstdlib>
 #include <optional>
-#include <tuple>
 #include <vector>
 
 #include "platform/display.h"
 #include "platform/machine.h"
+#include "platform/sdl/display_check.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/viewport.h"
+#include "platform/sdl/window_picture.h"
 
 namespace platform {
 namespace {
-
-// What the visible picture is made of, so that Present can tell cheaply whether it changed.
-class FrameSnapshot {
- public:
-  // Takes the display's state; true when it differs from the previous one.
-  bool Update(const Display& d) {
-    bool same =
-        valid_ && mode_ == d.Mode() && palette_ == d.Palette() && dac_ == d.ColourRegisters();
-    if (d.IsGraphics()) {
-      const size_t n = static_cast<size_t>(d.Width()) * d.Height();
-      const uint8_t* page = d.Page(d.VisiblePage());
-      same = same && pixels_.size() == n && std::memcmp(pixels_.data(), page, n) == 0;
-      if (!same) pixels_.assign(page, page + n);
-    } else {
-      same = same && SameText(d);
-      if (!same) TakeText(d);
-    }
-    valid_ = true, mode_ = d.Mode(), palette_ = d.Palette(), dac_ = d.ColourRegisters();
-    return !same;
-  }
-  void Invalidate() { valid_ = false; }
-
- private:
-  bool SameText(const Display& d) const {
-    if (cursor_ != std::make_tuple(d.cursorColumn, d.cursorRow, d.cursorVisible)) return false;
-    if (text_.size() != Display::kTextColumns * Display::kTextRows) return false;
-    for (int row = 0; row < Display::kTextRows; ++row)
-      for (int col = 0; col < Display::kTextColumns; ++col) {
-        const TextCell& a = text_[row * Display::kTextColumns + col];
-        const TextCell& b = d.Cell(col, row);
-        if (a.ch != b.ch || a.attr != b.attr) return false;
-      }
-    return true;
-  }
-  void TakeText(const Display& d) {
-    text_.clear();
-    for (int row = 0; row < Display::kTextRows; ++row)
-      for (int col = 0; col < Display::kTextColumns; ++col) text_.push_back(d.Cell(col, row));
-    cursor_ = {d.cursorColumn, d.cursorRow, d.cursorVisible};
-    pixels_.clear();
-  }
-
-  bool valid_ = false;
-  int mode_ = -1;
-  std::vector<uint8_t> pixels_;
-  std::vector<TextCell> text_;
-  std::tuple<int, int, bool> cursor_{};
-  std::array<uint8_t, 16> palette_{};
-  std::array<std::array<uint8_t, 3>, 256> dac_{};
-};
 
 int ButtonBit(uint8_t sdlButton) {
   switch (sdlButton) {
@@ -101,6 +51,7 @@ class SdlBackend : public Backend {
   enum class Got { kNothing, kInput, kQuit };
 
   void OpenWindow(const WindowOptions& options);
+  void SetIcon(const WindowOptions::Icon& icon);
   // The next event, waiting at most until the deadline (for ever without one); at the
   // deadline a pending event is still taken when pollAtDeadline.
   bool NextEvent(SDL_Event& event, std::optional<uint64_t> deadline, bool pollAtDeadline);
@@ -108,23 +59,23 @@ class SdlBackend : public Backend {
   Got HandleKey(Machine& machine, const SDL_KeyboardEvent& key);
   Got HandleText(Machine& machine, const char* text);
   void MoveMouse(Machine& machine, int windowX, int windowY);
-  // Host pointer visibility and warps follow the mouse driver.
+  // Host pointer visibility, warps and hold follow the mouse driver.
   void SyncPointer(Machine& machine);
+  // Puts the host pointer on the driver's pointer.
+  void WarpTo(const MouseStatus& s);
+  void HoldPointer(const MouseWindowRect& window);
+  void ReleasePointer();
+  // Between the window's coordinates (events, warps) and its pixels (the picture).
+  Point WindowToOutput(int x, int y) const;
+  Point OutputToWindow(Point p) const;
   void ToggleFullScreen();
-  Viewport CurrentViewport() const;
-  void Upload(const Display& display);
-  void Redraw();
-  SDL_Texture* SharpTexture(const Viewport& v);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* picture_ = nullptr;  // the screen at its own resolution
-  SDL_Texture* sharp_ = nullptr;    // the screen enlarged by whole factors, for smooth scaling
-  bool targetsSupported_ = false;
-  int pictureW_ = 0, pictureH_ = 0, sharpW_ = 0, sharpH_ = 0;
+  std::unique_ptr<WindowPicture> picture_;
   // The mouse driver's coordinate space of the current mode (640 wide in every mode).
   int mouseW_ = 640, mouseH_ = 350;
-  FrameSnapshot snapshot_;
+  // The driver's window the host pointer is held in, if any.
+  std::optional<MouseWindowRect> held_;
   std::unique_ptr<SdlAudio> audio_;
   uint64_t start_ = 0;
   bool fullScreen_ = false;
@@ -140,15 +91,22 @@ SdlBackend::SdlBackend(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_APP_NAME, options.title.c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || RefusesVideoDriver(driver, requested ? requested : "")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw WindowError(NoDisplayMessage(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")));
+  }
   try {
     OpenWindow(options);
   } catch (...) {
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw;
   }
   audio_ = std::make_unique<SdlAudio>(!options.noSound, options.fm);
+  if (!options.noSound && !audio_->Active() && options.diagnostics)
+    *options.diagnostics << "tsfile: sound is off: no audio device found\n";
   start_ = SDL_GetTicks64();
 }
 
@@ -166,20 +124,27 @@ void SdlBackend::OpenWindow(const WindowOptions& options) {
                              kFrameWidth * scale, kFrameHeight * scale, flags);
   if (!window_) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, kFrameWidth / 2, kFrameHeight / 2);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) throw WindowError(std::string("cannot draw in the window: ") + SDL_GetError());
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer_, &info);
-  targetsSupported_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+  if (!SDL_GetWindowSurface(window_))
+    throw WindowError(std::string("cannot draw in the window: ") + SDL_GetError());
+  SetIcon(options.icon);
+  picture_ = std::make_unique<WindowPicture>(window_);
   SDL_StartTextInput();
+}
+
+void SdlBackend::SetIcon(const WindowOptions::Icon& icon) {
+  if (icon.w <= 0 || icon.h <= 0 || icon.argb.size() != static_cast<size_t>(icon.w) * icon.h)
+    return;
+  std::vector<uint32_t> pixels = icon.argb;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), icon.w, icon.h, 32,
+                                                            icon.w * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
 }
 
 SdlBackend::~SdlBackend() {
   audio_.reset();
-  if (sharp_) SDL_DestroyTexture(sharp_);
-  if (picture_) SDL_DestroyTexture(picture_);
-  SDL_DestroyRenderer(renderer_);
+  picture_.reset();
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -254,6 +219,11 @@ SdlBackend::Got SdlBackend::Handle(Machine& machine, const SDL_Event& event) {
       MoveMouse(machine, x, y);
       return Got::kInput;
     }
+    case SDL_MOUSEWHEEL: {
+      const int rows =
+          event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      return machine.MouseWheel(rows) ? Got::kInput : Got::kNothing;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const int bit = ButtonBit(event.button.button);
@@ -265,9 +235,13 @@ SdlBackend::Got SdlBackend::Handle(Machine& machine, const SDL_Event& event) {
     }
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          Redraw();
+          // The picture moved: a held pointer's rectangle moves with it.
+          if (held_) HoldPointer(*held_);
+          picture_->Redraw();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          picture_->Redraw();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // The release may go to another window: do not leave a button held down.
@@ -280,15 +254,6 @@ SdlBackend::Got SdlBackend::Handle(Machine& machine, const SDL_Event& event) {
         default:
           break;
       }
-      return Got::kNothing;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      // Texture contents are lost: upload the picture again at the next Present.
-      if (sharp_) SDL_DestroyTexture(sharp_);
-      if (picture_) SDL_DestroyTexture(picture_);
-      sharp_ = picture_ = nullptr;
-      sharpW_ = sharpH_ = pictureW_ = pictureH_ = 0;
-      snapshot_.Invalidate();
       return Got::kNothing;
     default:
       return Got::kNothing;
@@ -319,21 +284,30 @@ SdlBackend::Got SdlBackend::HandleText(Machine& machine, const char* text) {
   return keys.empty() ? Got::kNothing : Got::kInput;
 }
 
-Viewport SdlBackend::CurrentViewport() const {
-  int w = kFrameWidth, h = kFrameHeight;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  return FitViewport(w, h, !fullScreen_);
+Point SdlBackend::WindowToOutput(int x, int y) const {
+  int ww = 1, wh = 1, ow = 1, oh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  picture_->OutputSize(ow, oh);
+  return {x * ow / std::max(ww, 1), y * oh / std::max(wh, 1)};
+}
+
+Point SdlBackend::OutputToWindow(Point p) const {
+  int ww = 1, wh = 1, ow = 1, oh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  picture_->OutputSize(ow, oh);
+  return {p.x * ww / std::max(ow, 1), p.y * wh / std::max(oh, 1)};
 }
 
 void SdlBackend::MoveMouse(Machine& machine, int windowX, int windowY) {
-  // Mouse events come in window coordinates, which differ from the renderer's pixels on a
+  // Mouse events come in window coordinates, which differ from the window's pixels on a
   // scaled desktop.
-  int ww = 1, wh = 1, ow = 1, oh = 1;
-  SDL_GetWindowSize(window_, &ww, &wh);
-  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-  const Point output{windowX * ow / std::max(ww, 1), windowY * oh / std::max(wh, 1)};
-  const Point p = OutputToScreen(FitViewport(ow, oh, !fullScreen_), mouseW_, mouseH_, output);
+  const Point p =
+      OutputToScreen(picture_->Place(), mouseW_, mouseH_, WindowToOutput(windowX, windowY));
   machine.mouse.HostMove(p.x, p.y);
+  // A held pointer that got out (the window system does not always stop it) goes back to
+  // where the program has it: what the user sees is where a click lands.
+  const MouseStatus s = machine.mouse.State();
+  if (held_ && (s.x != p.x || s.y != p.y)) WarpTo(s);
 }
 
 void SdlBackend::SyncPointer(Machine& machine) {
@@ -342,22 +316,44 @@ void SdlBackend::SyncPointer(Machine& machine) {
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
     cursorShown_ = visible;
   }
+  const MouseWindowRect window = machine.mouse.Window();
+  if (machine.mouse.installed && HoldsHostPointer(window, mouseW_, mouseH_)) {
+    if (held_ != window) HoldPointer(window);
+  } else if (held_) {
+    ReleasePointer();
+  }
   if (!machine.mouse.warpPending) return;
   machine.mouse.warpPending = false;
+  WarpTo(machine.mouse.State());
+}
+
+void SdlBackend::WarpTo(const MouseStatus& s) {
   // Never take the pointer away from another window the user is working in.
   if (SDL_GetMouseFocus() != window_) return;
-  const MouseStatus s = machine.mouse.State();
-  int ww = 1, wh = 1, ow = 1, oh = 1;
-  SDL_GetWindowSize(window_, &ww, &wh);
-  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-  const Point o = ScreenToOutput(FitViewport(ow, oh, !fullScreen_), mouseW_, mouseH_, {s.x, s.y});
-  SDL_WarpMouseInWindow(window_, o.x * ww / std::max(ow, 1), o.y * wh / std::max(oh, 1));
+  const Point o = OutputToWindow(ScreenToOutput(picture_->Place(), mouseW_, mouseH_, {s.x, s.y}));
+  SDL_WarpMouseInWindow(window_, o.x, o.y);
+}
+
+void SdlBackend::ReleasePointer() {
+  held_.reset();
+  SDL_SetWindowMouseRect(window_, nullptr);
+}
+
+void SdlBackend::HoldPointer(const MouseWindowRect& window) {
+  held_ = window;
+  const Viewport area = HeldArea(picture_->Place(), window, mouseW_, mouseH_);
+  const Point a = OutputToWindow({area.x, area.y});
+  const Point b = OutputToWindow({area.x + area.w - 1, area.y + area.h - 1});
+  const SDL_Rect rect{a.x, a.y, std::max(b.x - a.x + 1, 1), std::max(b.y - a.y + 1, 1)};
+  // Where the window system can, it keeps the pointer in; the warps above do it elsewhere.
+  SDL_SetWindowMouseRect(window_, &rect);
 }
 
 void SdlBackend::ToggleFullScreen() {
   fullScreen_ = !fullScreen_;
   SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  Redraw();
+  if (held_) HoldPointer(*held_);
+  picture_->Redraw();
 }
 
 void SdlBackend::Present(const Display& display) {
@@ -365,58 +361,7 @@ void SdlBackend::Present(const Display& display) {
   SDL_PumpEvents();
   mouseW_ = 640;
   mouseH_ = display.RenderHeight();
-  if (!snapshot_.Update(display) && picture_) return;
-  Upload(display);
-  Redraw();
-}
-
-void SdlBackend::Upload(const Display& display) {
-  const int w = display.RenderWidth(), h = display.RenderHeight();
-  if (!picture_ || w != pictureW_ || h != pictureH_) {
-    if (picture_) SDL_DestroyTexture(picture_);
-    picture_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!picture_) return;
-    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
-    pictureW_ = w, pictureH_ = h;
-  }
-  const std::vector<Rgb> pixels = display.Render();
-  SDL_UpdateTexture(picture_, nullptr, pixels.data(), w * static_cast<int>(sizeof(Rgb)));
-}
-
-// The picture enlarged by the smallest whole factors that cover the viewport: scaled down from
-// there with smoothing, every pixel keeps its sharp edges without the uneven rows that
-// nearest-pixel scaling by 480/350 gives. Null when the viewport is an exact multiple (or the
-// renderer cannot draw into textures).
-SDL_Texture* SdlBackend::SharpTexture(const Viewport& v) {
-  if (!targetsSupported_ || pictureW_ == 0) return nullptr;
-  const int fx = (v.w + pictureW_ - 1) / pictureW_, fy = (v.h + pictureH_ - 1) / pictureH_;
-  if (fx * pictureW_ == v.w && fy * pictureH_ == v.h) return nullptr;
-  const int w = fx * pictureW_, h = fy * pictureH_;
-  if (sharp_ && w == sharpW_ && h == sharpH_) return sharp_;
-  if (sharp_) SDL_DestroyTexture(sharp_);
-  sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
-  sharpW_ = sharp_ ? w : 0, sharpH_ = sharp_ ? h : 0;
-  if (sharp_) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
-  return sharp_;
-}
-
-void SdlBackend::Redraw() {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (picture_) {
-    const Viewport v = CurrentViewport();
-    const SDL_Rect dst{v.x, v.y, v.w, v.h};
-    SDL_Texture* sharp = SharpTexture(v);
-    if (sharp && SDL_SetRenderTarget(renderer_, sharp) == 0) {
-      SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      SDL_RenderCopy(renderer_, sharp, nullptr, &dst);
-    } else {
-      SDL_RenderCopy(renderer_, picture_, nullptr, &dst);
-    }
-  }
-  SDL_RenderPresent(renderer_);
+  picture_->Present(display);
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 // a CRT, keyboard and mouse from the window, the real clock, and the speaker and FM chip on
 // the audio device.
 
+#include <cstdint>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -18,6 +21,13 @@ struct WindowOptions {
   int scale = 0;
   bool fullScreen = false;
   std::string title = "Tessaron";
+  // The window's icon, w x h pixels 0xAARRGGBB row by row; none when empty.
+  struct Icon {
+    int w = 0, h = 0;
+    std::vector<uint32_t> argb;
+  } icon;
+  // Where the one line goes that says the sound is off for want of a device (none: unsaid).
+  std::ostream* diagnostics = nullptr;
 };
 
 // No window could be opened (no display, no video driver).
@@ -26,7 +36,8 @@ struct WindowError : std::runtime_error {
 };
 
 // Opens the window (and the audio device, where there is one; without it the program runs
-// silently). Throws WindowError when there can be no window.
+// silently). Throws WindowError when there can be no window, also where SDL found no display
+// and only a video driver that shows nothing (see display_check.h).
 std::unique_ptr<Backend> MakeWindowBackend(const WindowOptions& options);
 
 }  // namespace platform

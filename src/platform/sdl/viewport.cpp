@@ -5,12 +5,9 @@
 
 namespace platform {
 
-Viewport FitViewport(int outW, int outH, bool wholeMultiples) {
+Viewport FitViewport(int outW, int outH) {
   Viewport v;
-  const int k = std::min(outW / kFrameWidth, outH / kFrameHeight);
-  if (wholeMultiples && k >= 1) {
-    v.w = k * kFrameWidth, v.h = k * kFrameHeight;
-  } else if (static_cast<int64_t>(outW) * 3 <= static_cast<int64_t>(outH) * 4) {
+  if (static_cast<int64_t>(outW) * 3 <= static_cast<int64_t>(outH) * 4) {
     v.w = outW, v.h = outW * 3 / 4;  // narrower than 4:3: bars above and below
   } else {
     v.w = outH * 4 / 3, v.h = outH;
@@ -36,6 +33,20 @@ Point ScreenToOutput(const Viewport& v, int screenW, int screenH, Point screen) 
     return origin + static_cast<int>((2 * static_cast<int64_t>(s) + 1) * size / (2 * screenSize));
   };
   return {map(screen.x, v.x, v.w, screenW), map(screen.y, v.y, v.h, screenH)};
+}
+
+bool HoldsHostPointer(const MouseWindowRect& window, int screenW, int screenH) {
+  constexpr int kBorder = 32;  // screen pixels
+  return window.minX > kBorder || window.minY > kBorder || window.maxX < screenW - 1 - kBorder ||
+         window.maxY < screenH - 1 - kBorder;
+}
+
+Viewport HeldArea(const Viewport& v, const MouseWindowRect& window, int screenW, int screenH) {
+  const auto clampX = [screenW](int x) { return std::clamp(x, 0, screenW - 1); };
+  const auto clampY = [screenH](int y) { return std::clamp(y, 0, screenH - 1); };
+  const Point a = ScreenToOutput(v, screenW, screenH, {clampX(window.minX), clampY(window.minY)});
+  const Point b = ScreenToOutput(v, screenW, screenH, {clampX(window.maxX), clampY(window.maxY)});
+  return {a.x, a.y, b.x - a.x + 1, b.y - a.y + 1};
 }
 
 }  // namespace platform
