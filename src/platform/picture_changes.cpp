@@ -16,7 +16,7 @@ bool SameCell(const TextCell& a, const TextCell& b) {
 
 const std::vector<uint8_t>& PictureChanges::Update(const Display& d) {
   const bool same = valid_ && mode_ == d.Mode() && palette_ == d.Palette() &&
-                    dac_ == d.ColourRegisters() &&
+                    dac_ == d.ColourRegisters() && brightBackgrounds_ == d.brightBackgrounds &&
                     changed_.size() == static_cast<size_t>(d.RenderHeight());
   if (!same) {
     MarkAll(d.RenderHeight());
@@ -29,6 +29,7 @@ const std::vector<uint8_t>& PictureChanges::Update(const Display& d) {
     CompareText(d);
   if (!same) MarkAll(d.RenderHeight());
   valid_ = true, mode_ = d.Mode(), palette_ = d.Palette(), dac_ = d.ColourRegisters();
+  brightBackgrounds_ = d.brightBackgrounds;
   any_ = std::find(changed_.begin(), changed_.end(), 1) != changed_.end();
   return changed_;
 }

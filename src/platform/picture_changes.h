@@ -16,8 +16,8 @@ class PictureChanges {
  public:
   // Compares the display's visible picture with that of the previous call: one flag per row
   // of the rendered picture (RenderHeight() rows), set where the row changed. Every row counts
-  // as changed on the first call, after Invalidate and after a change of mode, palette or
-  // colour registers.
+  // as changed on the first call, after Invalidate and after a change of mode, palette,
+  // colour registers or text background intensity.
   const std::vector<uint8_t>& Update(const Display& d);
   bool Any() const { return any_; }
   // The next Update reports every row.
@@ -30,6 +30,7 @@ class PictureChanges {
 
   bool valid_ = false, any_ = false;
   int mode_ = -1;
+  bool brightBackgrounds_ = false;
   std::array<uint8_t, 16> palette_{};
   std::array<std::array<uint8_t, 3>, 256> dac_{};
   std::vector<uint8_t> pixels_;  // the visible page as last seen

@@ -52,6 +52,10 @@ TEST(PictureChanges, TextCellsAndTheCursorChangeTheirCharacterRows) {
   ASSERT_EQ(rows.size(), 28u);
   EXPECT_EQ(rows.front(), 0);
   EXPECT_EQ(rows.back(), 27);
+  d.cursorVisible = false;  // the cursor's blink
+  EXPECT_EQ(ChangedRows(changes, d).size(), 14u);
+  d.brightBackgrounds = true;
+  EXPECT_EQ(ChangedRows(changes, d).size(), 350u);
 }
 
 }  // namespace
