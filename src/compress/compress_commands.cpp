@@ -7,6 +7,7 @@
 #include "compress/lzwbas14.h"
 #include "compress/zip_run.h"
 #include "dos/names.h"
+#include "dos/shell/zip_support.h"
 #include "external/run_program.h"
 #include "fileops/confirm_operation.h"
 #include "ui/graphics.h"
@@ -318,8 +319,13 @@ void UncompressCommand(CompressContext ctx) {
     if (pkzip) {
       // The archiver's own output goes over the cleared screen.
       ui::ClearPage(ui);
-      external::RunProgram(HostOf(ctx), "PKUNZIP " + ArchiverArgument(name));
+      const int status = external::RunProgram(HostOf(ctx), "PKUNZIP " + ArchiverArgument(name));
       ui::CopyPage(ui, 1, 0);
+      if (status != shell::kZipOk) {
+        ui.longMessage = true;
+        ui::ShowMessage(ui,
+                        status == shell::kZipWarning ? "Existing Files Kept!" : "PKUNZIP Failed!");
+      }
       filelist::Relist(ListOf(ctx));
       return;
     }

@@ -295,9 +295,28 @@ TEST(CompressE2E, PkzipPacksTheHighlightedFile) {
   EXPECT_FALSE(h.Exists("D/Arcxxsxx.fhw"));
   // The name is offered again; UnCompress unpacks the archive into the current directory.
   fs::remove(h.Path("D/DATA.TXT"));
-  RunOk(h, "key Alt+U\nkey Enter\nstate @u.json\n");
+  RunOk(h, "key Alt+U\nkey Enter\nkey Space\nstate @u.json\n");
   EXPECT_EQ(h.State("u.json")["commands"], Names{"PKUNZIP ARCH.ZIP"});
   EXPECT_EQ(h.Read("D/DATA.TXT"), Text(5000, 4));
+}
+
+TEST(CompressE2E, PkunzipKeepsExistingFilesAndSaysWhenItFails) {
+  Harness h;
+  UsePkzip(h);
+  h.File("D/DATA.TXT", Text(5000, 4));
+  h.cwd = h.Path("D");
+  RunOk(h, "key Alt+C\nkey Enter\ntype ARCH\nkey Enter\n");
+  h.File("D/DATA.TXT", "changed since");
+  h.File("D/BAD.ZIP", Noise(500, 9));
+  const Listing before = List(h.Path("D"));
+  // Entries: ARCH.ZIP, BAD.ZIP, DATA.TXT.
+  RunOk(h,
+        "key Alt+U\nkey Enter\nkey Space\nstate @arch.json\nkey Down\nkey Alt+U\nkey Enter\nkey "
+        "Space\n"
+        "state @bad.json\n");
+  EXPECT_EQ(h.State("arch.json")["messages"], (Names{"Existing Files Kept!", kRelisted}));
+  EXPECT_EQ(h.State("bad.json")["messages"], (Names{"PKUNZIP Failed!", kRelisted}));
+  EXPECT_EQ(List(h.Path("D")), before);
 }
 
 // Three of four files tagged in D:\WORK, the archive ARCH, Zap answered No or Yes.
