@@ -124,6 +124,8 @@ TEST_F(ZipRunTest, OnlyFilesTheArchiveHoldsAreZapped) {
   std::vector<ArchivedFile> archived;
   ASSERT_TRUE(ReadArchiveList(tree.Path("C/WORK/ARCH.ZIP"), archived));
   ASSERT_EQ(archived.size(), 2u);
+  tree.File("C/WORK/NOT.ZIP", "no archive");
+  EXPECT_FALSE(ReadArchiveList(tree.Path("C/WORK/NOT.ZIP"), archived));
   // The marks come off the moved entries.
   EXPECT_EQ(table.names[1], "-B.TXT");
   EXPECT_EQ(table.names[2], "A.TXT");

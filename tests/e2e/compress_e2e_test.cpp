@@ -272,11 +272,19 @@ TEST(CompressE2E, TheZipNamePromptRefusesDotsAndAnEmptyNameEndsTheCommand) {
   h.File("D/DATA.TXT", "text");
   h.cwd = h.Path("D");
   const Listing before = List(h.Path("D"));
+  // A dot brings the prompt back; so, with a chime, does a name that could redirect the
+  // archiver's output or pass for one of its options.
   RunOk(h,
-        "key Alt+C\nkey Enter\ntype ARCH.ZIP\nkey Enter\nscreenshot @again.png\n"
+        "key Alt+C\nkey Enter\nstate @asked.json\ntype ARCH.ZIP\nkey Enter\n"
+        "screenshot @again.png\nstate @dot.json\n"
+        "key Alt+C\ntype A>B\nkey Enter\nstate @redirect.json\n"
+        "key Alt+C\ntype -V\nkey Enter\nstate @option.json\n"
         "key Alt+C\nkey Enter\nstate @s.json\n");
   EXPECT_EQ(ReadText(h.Screenshot("again.png"), 198, 223, 20, 15, platform::Font::k8x8),
             " Enter ZIP File Name");
+  EXPECT_TRUE(h.State("dot.json")["sounds"].empty());
+  EXPECT_EQ(h.State("redirect.json")["sounds"], std::vector<int>{3});
+  EXPECT_EQ(h.State("option.json")["sounds"], std::vector<int>{3});
   const json s = h.State("s.json");
   EXPECT_TRUE(s["commands"].empty());
   EXPECT_EQ(List(h.Path("D")), before);
