@@ -235,6 +235,23 @@ TEST(CompressE2E, WithTheSafetySwitchOffBothStartAtOnce) {
   EXPECT_EQ(h.Read("D/DATA.TMP"), text);
 }
 
+TEST(CompressE2E, WithTheSafetySwitchOffZapIsStillAsked) {
+  Harness h;
+  UsePkzip(h);
+  h.File("D/A.TXT", "a");
+  h.File("D/B.TXT", "b");
+  h.cwd = h.Path("D");
+  // No question before the ZIP name; the Zap question comes all the same.
+  RunOk(h,
+        "key S\nkey Enter\nkey T\nkey Alt+C\ntype ARCH\nkey Enter\nscreenshot @zap.png\n"
+        "key a\nstate @s.json\n");
+  EXPECT_EQ(ReadText(h.Screenshot("zap.png"), 285 - 4 * 18, 171, 18, 15, platform::Font::k8x8),
+            "Zap! Zipped Files?");
+  EXPECT_EQ(List(h.Path("D")).count("A.TXT"), 0u);
+  EXPECT_EQ(Archive(h.Path("D/ARCH.ZIP")), (std::map<std::string, uint64_t>{{"A.TXT", 1}}));
+  EXPECT_EQ(h.Read("D/B.TXT"), "b");
+}
+
 TEST(CompressE2E, ADamagedLzwFileLeavesNothingBehindAndSaysSo) {
   Harness h;
   const std::string text = Text(30000, 5);
