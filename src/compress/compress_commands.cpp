@@ -1,7 +1,8 @@
 #include "compress/compress_commands.h"
 
 #include <chrono>
-#include <cstring>
+#include <cstdio>
+#include <functional>
 
 #include "compress/lzw_codec.h"
 #include "compress/lzwbas14.h"
@@ -30,10 +31,9 @@ bool EndsWith(std::string_view name, std::string_view suffix) {
 }
 
 // The entry under the cursor, "" when the list is empty.
-const std::string& CursorEntry(const filelist::FileList& list) {
-  static const std::string kNone;
+std::string CursorEntry(const filelist::FileList& list) {
   const int c = list.pos.cursor;
-  return c >= 1 && c <= list.table.n ? list.table.names[c] : kNone;
+  return c >= 1 && c <= list.table.n ? list.table.names[c] : std::string();
 }
 
 // The file name of an entry: without the tag mark, which is no part of the name.
@@ -282,7 +282,7 @@ std::string ShareText(uint64_t done, uint64_t total) {
 }
 
 void CompressCommand(CompressContext ctx) {
-  const std::string& entry = CursorEntry(ctx.list);
+  const std::string entry = CursorEntry(ctx.list);
   ui::Ui& ui = ctx.ui;
   if (Unpackable(entry) || EndsWith(entry, ".LZW") || ctx.list.table.findResults) {
     ui::PlaySound(ui, ui::kChimeSound);
@@ -298,7 +298,7 @@ void CompressCommand(CompressContext ctx) {
 }
 
 void UncompressCommand(CompressContext ctx) {
-  const std::string& entry = CursorEntry(ctx.list);
+  const std::string entry = CursorEntry(ctx.list);
   ui::Ui& ui = ctx.ui;
   const bool pkzip = ctx.pkzip == 1;
   if (Unpackable(entry) || ctx.list.table.findResults ||
