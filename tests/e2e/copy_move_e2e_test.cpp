@@ -122,8 +122,8 @@ TEST(CopyMoveE2E, ATaggedMoveAcrossDrivesMovesTheFilesAndReadsTheListAgain) {
   Harness h;
   InD(h, {"A.TXT", "B.TXT", "C.TXT"});
   h.Drive('E');
-  RunOk(h,
-        "key t\nkey Down\nkey Down\nkey t\nkey m\nkey Enter\n" + ToDrive('E') + Typed("") + kClose);
+  RunOk(h, "key t\nkey Down\nkey Down\nkey t\nclick 90 35\nkey Enter\n" + ToDrive('E') + Typed("") +
+               kClose);
   EXPECT_EQ(h.Read("E/A.TXT"), "A.TXT content");
   EXPECT_EQ(h.Read("E/C.TXT"), "C.TXT content");
   EXPECT_FALSE(h.Exists("D/A.TXT"));
@@ -187,7 +187,8 @@ TEST(CopyMoveE2E, WithTheSafetySwitchOffAnExistingTargetIsReplacedWithoutAQuesti
   Harness h;
   InD(h, {"A.TXT"});
   h.File("E/A.TXT", "old");
-  RunOk(h, "key s\nkey Enter\nkey c\n" + ToDrive('E') + Typed("") + kClose);
+  // By the Copy button.
+  RunOk(h, "key s\nkey Enter\nclick 30 15\n" + ToDrive('E') + Typed("") + kClose);
   EXPECT_EQ(h.Read("E/A.TXT"), "A.TXT content");
   EXPECT_EQ(Headline(h.Screenshot("panel.png"), true), "  Copy Completed!");
 }

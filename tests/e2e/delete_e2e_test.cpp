@@ -118,6 +118,22 @@ TEST(DeleteE2E, UndeleteFromAnotherDirectoryAndOntoAFileThatStandsThereAgain) {
   }
 }
 
+TEST(DeleteE2E, AnUndeleteThatCannotRestoreSaysSoAndKeepsTheCopy) {
+  Harness h;
+  h.File("D/SUB/A.TXT", "a");
+  h.cwd = h.Path("D/SUB");
+  h.Drive('D');
+  // By the buttons: Delete of SUB\A.TXT, then of SUB itself from the root, then Undel.
+  RunOk(h,
+        "key Down\nkey Down\nclick 30 35\nkey Enter\nkey Up\nkey Up\nkey Enter\n"
+        "click 30 35\nkey Enter\nwait 10\nclick 450 15\nkey Enter\nstate @s.json\n");
+  EXPECT_FALSE(h.Exists("D/SUB"));
+  EXPECT_EQ(h.Read("C/THIDE/A.TXT"), "a");
+  const json state = h.State("s.json");
+  EXPECT_EQ(state["messages"],
+            (json{"Updateing & Sorting", "Use [R]efresh to view!", "Can NOT Undelete!"}));
+}
+
 TEST(DeleteE2E, UndeleteWhileTheHiddenDirectoryIsListedOnlyBeeps) {
   Harness h;
   h.File("C/THIDE/A.TXT", "kept");
