@@ -264,7 +264,7 @@ std::string CodecFailureText(std::string_view verb, int result) {
       reason = "Damaged LZW File!";
       break;
     case kLzwTruncated:
-      reason = "LZW File Cut Short!";
+      reason = "File Cut Short!";
       break;
     case kLzwSourceShrank:
       reason = "File Changed!";

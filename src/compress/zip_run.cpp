@@ -136,9 +136,10 @@ class TaggedRun {
     return message;
   }
 
+  // Stops the run; a file that could not go back matters more than why the run stopped.
   std::string Fail(const std::string& message) {
     Undo();
-    return Done(dos_.DirExists(work_) && madeWorkDir_ ? message + " tmp# Kept." : message);
+    return Done(moved_.empty() ? message : "Files Left in tmp#!");
   }
   std::string Done(const std::string& message) {
     finished_ = true;

@@ -161,7 +161,7 @@ TEST(CodecNames, OutputNamesFailureTextsAndShares) {
   EXPECT_EQ(CodecOutputName("DATA.LZW", ".TMP"), "DATA.TMP");
   EXPECT_EQ(CodecOutputName("README", ".LZW"), "README.LZW");
   EXPECT_EQ(CodecFailureText("Compressed", 5), "Not Compressed: Disk Full/Denied!");
-  EXPECT_EQ(CodecFailureText("UnCompressed", -2), "Not UnCompressed: LZW File Cut Short!");
+  EXPECT_EQ(CodecFailureText("UnCompressed", -2), "Not UnCompressed: File Cut Short!");
   EXPECT_EQ(CodecFailureText("UnCompressed", -1), "Not UnCompressed: Damaged LZW File!");
   EXPECT_EQ(CodecFailureText("Compressed", 31), "Not Compressed: DOS Error 31!");
   EXPECT_EQ(ShareText(0, 1000), " 0%");

@@ -265,8 +265,8 @@ TEST(CompressE2E, ADamagedLzwFileLeavesNothingBehindAndSaysSo) {
   RunOk(
       h,
       "key Alt+U\nkey Enter\nstate @bad.json\nkey Down\nkey Alt+U\nkey Enter\nstate @empty.json\n");
-  EXPECT_EQ(h.State("bad.json")["messages"], Names{"Not UnCompressed: LZW File Cut Short!"});
-  EXPECT_EQ(h.State("empty.json")["messages"], Names{"Not UnCompressed: LZW File Cut Short!"});
+  EXPECT_EQ(h.State("bad.json")["messages"], Names{"Not UnCompressed: File Cut Short!"});
+  EXPECT_EQ(h.State("empty.json")["messages"], Names{"Not UnCompressed: File Cut Short!"});
   EXPECT_EQ(List(h.Path("D")), before);
 }
 
