@@ -15,6 +15,7 @@
 
 #include "dos/dos.h"
 #include "dos/internal.h"
+#include "platform/host_files.h"
 
 namespace dos {
 namespace {
@@ -23,10 +24,6 @@ namespace {
 // them; the fallback reads and writes through a buffer of the second size.
 constexpr size_t kKernelChunk = 64u << 20;
 constexpr size_t kFallbackBuffer = 1u << 20;
-
-bool IsReadOnly(const struct stat& st) {
-  return (st.st_mode & S_IWUSR) == 0;
-}
 
 bool IsDiskFull(int err) {
   return err == ENOSPC || err == EDQUOT || err == EFBIG;
@@ -147,7 +144,8 @@ int Dos::CopyFile(std::string_view source, std::string_view target) {
   if (to.error == kOk) {
     struct stat tst {};
     if (stat(to.hostPath.c_str(), &tst) != 0) return Finish(HostError(errno));
-    if (!S_ISREG(tst.st_mode) || IsReadOnly(tst)) return Finish(kAccessDenied);
+    if (!S_ISREG(tst.st_mode) || platform::IsReadOnlyMode(tst.st_mode))
+      return Finish(kAccessDenied);
     // Copying a file onto itself would replace it with itself at best.
     if (tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) return Finish(kAccessDenied);
     // A link stays a link: the file it stands for is the one replaced.
@@ -166,6 +164,11 @@ int Dos::CopyFile(std::string_view source, std::string_view target) {
   timespec times[2] = {{0, UTIME_OMIT}, sst.st_mtim};
   futimens(temp.file.fd, times);
   if (temp.file.Close() != 0) return Finish(IsDiskFull(errno) ? -1 : HostError(errno));
+  // What stands there may have changed meanwhile: still only a regular file or nothing is
+  // replaced.
+  const platform::TargetKind now = platform::ClassifyTarget(finalPath);
+  if (now != platform::TargetKind::kAbsent && now != platform::TargetKind::kRegular)
+    return Finish(kAccessDenied);
   if (rename(temp.path.c_str(), finalPath.c_str()) != 0)
     return Finish(IsDiskFull(errno) ? -1 : HostError(errno));
   temp.kept = true;
