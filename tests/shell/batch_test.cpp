@@ -70,6 +70,30 @@ TEST_F(Batch, ABatchFileStartedWithoutCallEndsTheOneThatStartedIt) {
   EXPECT_EQ(console_.output, "in run\r\nafter\r\n");
 }
 
+// A chain of batch files started without CALL never nests: the last of forty still has all
+// the CALL depth to itself. CALL nests to a fixed depth and then refuses, instead of running
+// out of stack.
+TEST_F(Batch, ChainsReplaceTheRunningBatchAndCallNestsToAFixedDepth) {
+  constexpr int kChain = 40;
+  static_assert(kChain > kMaxBatchDepth);
+  for (int i = 1; i < kChain; ++i)
+    WriteHost("C/WORK/B" + std::to_string(i) + ".BAT",
+              "@ECHO OFF\r\nB" + std::to_string(i + 1) + ".BAT\r\nECHO not here\r\n");
+  WriteHost("C/WORK/B" + std::to_string(kChain) + ".BAT", "@ECHO OFF\r\nCALL LAST.BAT\r\n");
+  WriteHost("C/WORK/LAST.BAT", "@ECHO OFF\r\nECHO last\r\n");
+  ASSERT_EQ(Run("cd\\WORK"), 0);
+  EXPECT_EQ(Output("B1.BAT"), "last\r\n");
+
+  WriteHost("C/WORK/REC.BAT", "@ECHO OFF\r\nECHO x>>C:\\LOG.TXT\r\nCALL REC.BAT\r\n");
+  std::string out = Output("REC.BAT");
+  EXPECT_NE(out.find("Batch files nested too deeply"), std::string::npos) << out;
+  EXPECT_EQ(ReadHost("C/LOG.TXT"), [] {
+    std::string lines;
+    for (int i = 0; i < kMaxBatchDepth; ++i) lines += "x\r\n";
+    return lines;
+  }());
+}
+
 TEST_F(Batch, EchoLabelsCommentsExitAndEndOfFile) {
   WriteHost("C/WORK/STEPS.BAT",
             ":START\r\n"

@@ -71,6 +71,40 @@ TEST_F(Interp, RedirectsOutputIntoDosFiles) {
   EXPECT_FALSE(Exists("C/WORK/SUB/A.TMP"));
 }
 
+// DOS device names are devices wherever they stand (any extension, any folder): nothing
+// ever makes a file of that name. Nothing is written through a link that names nothing, and
+// a FIFO is never waited on.
+TEST_F(Interp, RedirectionToDevicesFifosAndDanglingLinks) {
+  const std::string printed = Host("printed.txt").string();
+  config_.lpt1 = "file:" + printed;
+  ASSERT_EQ(Run("cd\\WORK"), 0);
+  const struct {
+    const char* line;
+    int status;
+  } cases[] = {
+      {"ECHO gone> NUL", 0},      {"ECHO gone> nul.txt", 0},
+      {"ECHO one> PRN", 0},       {"ECHO two>>LPT1.LST", 0},
+      {"ECHO three> prn:", 0},    {"ECHO no> AUX", 1},
+      {"ECHO no> COM1", 1},       {"ECHO no> C:\\WORK\\COM2.TXT", 1},
+      {"ECHO no> FIFO.TXT", 1},   {"ECHO no>> FIFO.TXT", 1},
+      {"ECHO no> DANGLE.TXT", 1}, {"ECHO no>> DANGLE.TXT", 1},
+      {"COPY A.TXT FIFO.TXT", 1}, {"COPY A.TXT DANGLE.TXT", 1},
+      {"TYPE FIFO.TXT", 1},
+  };
+  WriteHost("C/WORK/A.TXT", "a");
+  ASSERT_EQ(::mkfifo(Host("C/WORK/FIFO.TXT").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink(Host("made.txt").c_str(), Host("C/WORK/DANGLE.TXT").c_str()), 0);
+  for (const auto& c : cases) EXPECT_EQ(Run(c.line), c.status) << c.line;
+  EXPECT_EQ(ReadFile(printed), "one\r\ntwo\r\nthree\r\n");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(Host("C/WORK")))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "DANGLE.TXT", "FIFO.TXT"}));
+  EXPECT_TRUE(fs::is_fifo(Host("C/WORK/FIFO.TXT")));
+  EXPECT_FALSE(fs::exists(Host("made.txt")));
+}
+
 TEST_F(Interp, EchoPrintsTextAsWrittenAndSwitches) {
   struct Case {
     const char* line;
@@ -138,6 +172,12 @@ TEST_F(Interp, DeletesAndRenamesWithWildcards) {
   EXPECT_EQ(ReadHost("C/WORK/FIRST.TXT"), "a");
   EXPECT_EQ(Output("REN FIRST.TXT B.OLD"), "Duplicate file name or file not found\r\n");
   EXPECT_EQ(ReadHost("C/WORK/B.OLD"), "b");
+  // REN renames in place: a new name with a folder in it (either slash) is refused.
+  for (const char* line : {"REN FIRST.TXT ../MOVED.TXT", "REN FIRST.TXT ..\\MOVED.TXT",
+                           "REN *.TXT ../*.MOV", "REN FIRST.TXT C:MOVED.TXT"})
+    EXPECT_NE(Run(line), 0) << line;
+  EXPECT_EQ(ReadHost("C/WORK/FIRST.TXT"), "a");
+  EXPECT_FALSE(Exists("C/MOVED.TXT"));
 
   EXPECT_EQ(Run("DEL *.OLD"), 0);
   EXPECT_FALSE(Exists("C/WORK/B.OLD"));

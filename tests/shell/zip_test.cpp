@@ -1,5 +1,7 @@
 // PKZIP and PKUNZIP against Info-ZIP's zip and unzip, and against hostile or damaged archives.
 
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <zip.h>
 
@@ -101,6 +103,91 @@ TEST_F(Zip, ADamagedEntryNeitherLeavesHalfAFileNorDestroysTheOldOne) {
   EXPECT_EQ(ReadHost("C/WORK/OUT/GOOD.TXT"), "good");
   EXPECT_EQ(FilesUnder(Host("C/WORK/OUT")).size(), 2u) << "no temporary file is left";
   EXPECT_EQ(Run("PKUNZIP -t ..\\D.ZIP"), 2);
+}
+
+// Whatever path leads to the archive (here a link to "."), it is neither extracted over nor
+// packed into itself; a read-only file is neither replaced nor updated, also as root.
+TEST_F(Zip, TheArchiveItselfAndReadOnlyFilesAreLeftAlone) {
+  WriteRawZip(Host("C/WORK/SELF.ZIP"), {{"SELF.ZIP", "not the archive"}, {"RO.TXT", "new"}});
+  const std::string self = ReadHost("C/WORK/SELF.ZIP");
+  ASSERT_EQ(::symlink(".", Host("C/WORK/LOOP").c_str()), 0);
+  WriteHost("C/WORK/RO.TXT", "old");
+  ASSERT_EQ(::chmod(Host("C/WORK/RO.TXT").c_str(), 0444), 0);
+  ASSERT_EQ(Run("cd\\WORK"), 0);
+  EXPECT_EQ(Run("PKUNZIP -o SELF.ZIP LOOP\\"), 1);
+  EXPECT_EQ(ReadHost("C/WORK/SELF.ZIP"), self);
+  EXPECT_EQ(ReadHost("C/WORK/RO.TXT"), "old");
+
+  WriteHost("C/WORK/A.TXT", "a");
+  ASSERT_EQ(Run("PKZIP ALL.ZIP A.TXT"), 0);
+  ASSERT_EQ(Run("PKZIP LOOP\\ALL.ZIP *.*"), 0);
+  std::string out;
+  ASSERT_EQ(Tool({"zipinfo", "-1", Host("C/WORK/ALL.ZIP").string()}, &out), 0);
+  EXPECT_EQ(out, "A.TXT\nRO.TXT\nSELF.ZIP\n");
+
+  ASSERT_EQ(::chmod(Host("C/WORK/ALL.ZIP").c_str(), 0444), 0);
+  const std::string packed = ReadHost("C/WORK/ALL.ZIP");
+  out = Output("PKZIP ALL.ZIP A.TXT");
+  EXPECT_EQ(In().lastStatus, 5) << out;
+  EXPECT_EQ(ReadHost("C/WORK/ALL.ZIP"), packed);
+}
+
+// Entry names DOS could not name become names it can; modes go through the umask without
+// set-id bits; a full disk says so.
+TEST_F(Zip, ExtractedNamesModesAndAFullDisk) {
+  int err = 0;
+  zip_t* z = zip_open(Host("C/WORK/N.ZIP").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  ASSERT_NE(z, nullptr);
+  const char* names[] = {"*.*",
+                         "A?B.TXT",
+                         "C:D.TXT",
+                         "E\x01"
+                         "F.TXT",
+                         "TRAIL.TXT.",
+                         "BLANK.TXT  ",
+                         "`Q.TXT",
+                         "MODE.TXT"};
+  for (const char* name : names) {
+    zip_source_t* src = zip_source_buffer(z, "x", 1, 0);
+    zip_int64_t i = zip_file_add(z, name, src, ZIP_FL_ENC_RAW);
+    ASSERT_GE(i, 0) << name;
+    zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX,
+                                     static_cast<zip_uint32_t>(S_IFREG | 06777) << 16);
+  }
+  ASSERT_EQ(zip_close(z), 0);
+  const mode_t mask = ::umask(022);
+  ASSERT_EQ(Run("cd\\WORK\\OUT"), 0);
+  std::string out = Output("PKUNZIP ..\\N.ZIP");
+  ::umask(mask);
+  EXPECT_EQ(In().lastStatus, 0) << out;
+  std::vector<fs::path> files = FilesUnder(Host("C/WORK/OUT"));
+  EXPECT_EQ(files, (std::vector<fs::path>{"A_B.TXT", "BLANK.TXT", "C_D.TXT",
+                                          "E\xE2\x98\xBA"
+                                          "F.TXT" /* a CP437 name: its glyph */,
+                                          "MODE.TXT", "TRAIL.TXT", "_._", "`Q.TXT"}));
+  std::vector<dos::DirEntry> listed;
+  ASSERT_EQ(Dos().ListDirectory("C:\\WORK\\OUT", listed), 0);
+  for (const dos::DirEntry& e : listed) {
+    if (e.dosName == "." || e.dosName == "..") continue;
+    EXPECT_NE(e.dosName[0], '`');
+    EXPECT_EQ(Dos().Resolve("C:\\WORK\\OUT\\" + e.dosName).hostPath,
+              Host("C/WORK/OUT/" + e.hostName).string());
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(Host("C/WORK/OUT/MODE.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+
+  // A disk with room for no more than a few blocks.
+  const std::string small = Host("C/WORK/SMALL").string();
+  fs::create_directories(small);
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  std::string big(1 << 20, 'b');
+  WriteRawZip(Host("C/WORK/BIG.ZIP"), {{"BIG.DAT", big}});
+  out = Output("PKUNZIP ..\\BIG.ZIP C:\\WORK\\SMALL\\");
+  ::umount2(small.c_str(), MNT_DETACH);
+  EXPECT_EQ(In().lastStatus, 2) << out;
+  EXPECT_NE(out.find("No space left on device"), std::string::npos) << out;
 }
 
 TEST_F(Zip, PkzipUpdatesArchivesAndLeavesThemAloneOnFailure) {

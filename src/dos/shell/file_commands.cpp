@@ -137,7 +137,8 @@ int RenCommand(Interpreter& in, const ParsedLine& p, Io& io) {
   if (int s = CheckCount(words, 2, 2, io)) return s;
   const std::string& from = words[0];
   const std::string& to = words[1];
-  if (to.find_first_of("\\:") != std::string::npos) {
+  // DOS renames in place: a new name with a drive or a directory (either slash) is refused.
+  if (to.find_first_of("\\:/") != std::string::npos) {
     io.Line("Invalid parameter - " + to);
     return kStatusFailed;
   }

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "dos/names.h"
+#include "dos/printer.h"
 #include "dos/shell/commands.h"
 #include "dos/shell/host_program.h"
 
@@ -84,18 +85,37 @@ int CloseOnExec(int fd) {
   return fd;
 }
 
-// Opens the redirections into `io`; false (with the message printed) when one fails.
+// The DOS device a redirection names ("NUL", "C:\\X\\PRN.TXT" ...), or "" for a file.
+std::string DeviceOf(std::string_view path) {
+  if (path.size() > 2 && path.back() == ':') path.remove_suffix(1);  // "PRN:"
+  for (const char* device :
+       {"CON", "NUL", "PRN", "LPT1", "AUX", "COM1", "COM2", "COM3", "COM4", "LPT2", "LPT3"})
+    if (IsDevice(path, device)) return device;
+  return "";
+}
+
+// Opens the redirections into `io`; false (with the message printed) when one fails. The DOS
+// device names never make a file: NUL discards (and reads as empty), PRN and LPT1 go to the
+// printer, CON is the console; the serial ports and the other printer ports are not there.
 bool OpenRedirections(Interpreter& in, const ParsedLine& p, Io& io) {
   for (const Redirection& r : p.redirections) {
     bool input = r.kind == Redirection::Kind::kInput;
-    if (IsDevice(r.path, "CON")) {
+    std::string device = DeviceOf(r.path);
+    if (device == "CON") {
       input ? io.SetInput(-1) : io.SetOutput(-1);
       continue;
     }
-    if (IsDevice(r.path, "NUL")) {
+    if (device == "NUL") {
       int fd = ::open("/dev/null", (input ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
       input ? io.SetInput(fd) : io.SetOutput(fd);
       continue;
+    }
+    if ((device == "PRN" || device == "LPT1") && !input) {
+      if (io.SetPrinterOutput(in.dos.printer())) continue;
+    }
+    if (!device.empty()) {
+      io.Line("Device " + device + " is not available");
+      return false;
     }
     int flags =
         input ? O_RDONLY
@@ -280,13 +300,20 @@ int CommandCom(Interpreter& in, const ParsedLine& p, Io& io) {
   return RunHost(in, {shell}, io);
 }
 
-int RunBatchFile(Interpreter& in, const std::string& dosPath) {
+int RunBatchFile(Interpreter& in, const std::string& dosPath, Io& io) {
   bool calling = in.calling;
   in.calling = false;
-  int status = RunBatch(in, dosPath);
-  // Without CALL, a batch file that starts another one ends with it, as on DOS.
-  if (in.batchDepth > 0 && !calling) in.chained = true;
-  return status;
+  // Without CALL, a batch file that starts another one is replaced by it, as on DOS (the way
+  // a batch file loops): the running batch ends and the new one takes its place.
+  if (in.batchDepth > 0 && !calling) {
+    in.chainTo = dosPath;
+    return in.lastStatus;
+  }
+  if (in.batchDepth >= kMaxBatchDepth) {
+    io.Line("Batch files nested too deeply - " + dosPath);
+    return kStatusFailed;
+  }
+  return RunBatch(in, dosPath);
 }
 
 int Dispatch(Interpreter& in, const ParsedLine& p, Io& io) {
@@ -305,7 +332,7 @@ int Dispatch(Interpreter& in, const ParsedLine& p, Io& io) {
     }
   }
   std::string batch = FindOnDosPath(in, name, {"BAT"});
-  if (!batch.empty()) return RunBatchFile(in, batch);
+  if (!batch.empty()) return RunBatchFile(in, batch, io);
   if (IsProgramExtension(ext) && DirPart(name).empty()) {
     if (const std::string* words = FindProgram(in, stem)) return RunMapped(in, *words, p.args, io);
   }
@@ -381,31 +408,38 @@ bool ReadBatchText(dos::Dos& dos, std::string_view dosPath, std::string& text) {
 }  // namespace
 
 int RunBatch(Interpreter& in, std::string_view dosPath) {
-  std::string text;
-  if (!ReadBatchText(in.dos, dosPath, text)) {
-    in.console.Write("Batch file missing");
-    in.console.Write(kEol);
-    return in.lastStatus = kStatusFailed;
-  }
   bool outerEcho = in.echo;
   ++in.batchDepth;
-  size_t pos = 0;
-  while (pos < text.size() && !in.exitRequested) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    ParsedLine p = ParseCommandLine(line);
-    if (p.name.empty() && p.error.empty()) continue;
-    if (in.echo && !p.quiet && (p.name.empty() || p.name[0] != ':'))
-      in.console.Write(Prompt(in) + line + "\r\n");
-    Io io(in.console);
-    Execute(in, p, io);
-    if (in.chained) {
-      in.chained = false;
+  std::string current(dosPath);
+  while (!current.empty()) {
+    std::string text;
+    if (!ReadBatchText(in.dos, current, text)) {
+      in.console.Write("Batch file missing");
+      in.console.Write(kEol);
+      in.lastStatus = kStatusFailed;
       break;
     }
+    current.clear();
+    size_t pos = 0;
+    while (pos < text.size() && !in.exitRequested) {
+      size_t end = text.find('\n', pos);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(pos, end - pos);
+      pos = end + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      ParsedLine p = ParseCommandLine(line);
+      if (p.name.empty() && p.error.empty()) continue;
+      if (in.echo && !p.quiet && (p.name.empty() || p.name[0] != ':'))
+        in.console.Write(Prompt(in) + line + "\r\n");
+      Io io(in.console);
+      Execute(in, p, io);
+      if (!in.chainTo.empty()) {
+        current = std::move(in.chainTo);
+        in.chainTo.clear();
+        break;
+      }
+    }
+    if (in.exitRequested) break;
   }
   --in.batchDepth;
   if (in.batchDepth == 0) in.echo = outerEcho;

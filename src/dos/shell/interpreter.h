@@ -31,6 +31,8 @@ namespace shell {
 // Exit statuses of the interpreter's own failures.
 constexpr int kStatusFailed = 1;      // an internal command failed
 constexpr int kStatusNotFound = 127;  // "Bad command or file name"
+// How deep CALL nests batch files before it refuses.
+constexpr int kMaxBatchDepth = 32;
 
 class Interpreter {
  public:
@@ -52,7 +54,7 @@ class Interpreter {
   bool exitRequested = false;  // EXIT was run
   // Internal state of batch runs.
   int batchDepth = 0;
-  bool chained = false;  // a batch file started another without CALL: the caller ends
+  std::string chainTo;   // a batch file started another without CALL: it takes the place
   bool calling = false;  // the command runs under CALL
 };
 

@@ -12,10 +12,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "dos/names.h"
 #include "dos/shell/commands.h"
 #include "dos/shell/zip_support.h"
+#include "platform/host_files.h"
 
 namespace shell {
 namespace {
@@ -61,15 +63,22 @@ UnzipOptions ParseOptions(dos::Dos& dos, const std::vector<std::string>& args) {
   return o;
 }
 
-// The file name an entry is extracted to: its last path component; "" for folders and for
-// names that can not be a file name.
+// The host name of an entry's last path component, so that DOS can name the file it makes:
+// the characters DOS forbids in a name (wildcards, ":", control characters ...) become "_" and
+// trailing dots and blanks are dropped; a name that is still not 8.3 gets an alias in the
+// listing like any other. "" for folders and for names that can not be a file name.
 std::string FlatName(zip_t* zip, zip_uint64_t index) {
   const char* raw = zip_get_name(zip, index, ZIP_FL_ENC_GUESS);
   if (!raw) return "";
   std::string name = raw;
   size_t cut = name.find_last_of("/\\");
   if (cut != std::string::npos) name.erase(0, cut + 1);
-  if (name == "." || name == "..") return "";
+  for (char& ch : name) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F || std::string_view("*?\"<>|:").find(ch) != std::string_view::npos)
+      ch = '_';
+  }
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
   return name;
 }
 
@@ -100,12 +109,31 @@ EntryInfo Describe(zip_t* zip, zip_uint64_t index) {
   if (opsys == ZIP_OPSYS_UNIX) {
     mode_t mode = static_cast<mode_t>(attr >> 16);
     info.link = S_ISLNK(mode);
+    // Permission bits only (never set-id or sticky bits from an archive).
     if (mode & 0777) info.mode = (mode & 0777) | S_IRUSR;
   } else if (opsys == ZIP_OPSYS_DOS) {
     if (attr & dos::kAttrReadOnly) info.mode = 0444;
     info.dosAttr = static_cast<int>(attr & (dos::kAttrHidden | dos::kAttrSystem));
   }
+  // As any new file: through the user's umask.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  info.mode &= ~mask;
   return info;
+}
+
+// Writes all of `data`; returns 0 or the errno of the failure (ENOSPC for a write that took
+// nothing).
+int WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t w = ::write(fd, data, size);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return errno;
+    if (w == 0) return ENOSPC;
+    data += w;
+    size -= static_cast<size_t>(w);
+  }
+  return 0;
 }
 
 // Reads an entry to its end into `fd` (-1: only check it). "" on success, else the reason.
@@ -121,9 +149,11 @@ std::string CopyOut(zip_t* zip, zip_uint64_t index, int fd) {
       break;
     }
     if (n == 0) break;
-    if (fd >= 0 && ::write(fd, buffer, static_cast<size_t>(n)) != n) {
-      error = std::string("write error: ") + std::strerror(errno);
-      break;
+    if (fd >= 0) {
+      if (int e = WriteAll(fd, buffer, static_cast<size_t>(n)); e != 0) {
+        error = std::string("write error: ") + std::strerror(e);
+        break;
+      }
     }
   }
   zip_fclose(file);
@@ -142,7 +172,8 @@ std::string Extract(zip_t* zip, zip_uint64_t index, const EntryInfo& info,
     ::futimens(fd, times);
     ::fchmod(fd, info.mode);
   }
-  if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
+  if (::close(fd) != 0 && error.empty())
+    error = std::string("write error: ") + std::strerror(errno);
   if (error.empty() && ::rename(temp.c_str(), hostPath.c_str()) != 0) error = std::strerror(errno);
   if (!error.empty()) ::unlink(temp.c_str());
   return error;
@@ -152,7 +183,9 @@ std::string Extract(zip_t* zip, zip_uint64_t index, const EntryInfo& info,
 // DOS name) or a new host file of the stored name.
 struct Destination {
   std::string hostPath, dosName;
-  bool exists = false, readOnly = false, directory = false;
+  bool exists = false, replaceable = false, directory = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
 };
 
 Destination Locate(dos::Dos& dos, const Target& t, const std::string& name) {
@@ -170,12 +203,19 @@ Destination Locate(dos::Dos& dos, const Target& t, const std::string& name) {
     d.exists = ::lstat(d.hostPath.c_str(), &st) == 0;
     d.directory = d.exists && S_ISDIR(st.st_mode);
   }
-  d.readOnly = d.exists && ::access(d.hostPath.c_str(), W_OK) != 0;
+  // The one rule of every writer: only a regular file that is not read-only (whoever runs
+  // this) is replaced; a link to nothing, a FIFO or a device is left alone.
+  d.replaceable = d.exists && !d.directory &&
+                  platform::ClassifyTarget(d.hostPath) == platform::TargetKind::kRegular;
+  if (d.exists && ::stat(d.hostPath.c_str(), &st) == 0) {
+    d.dev = st.st_dev;
+    d.ino = st.st_ino;
+  }
   return d;
 }
 
 int ExtractAll(dos::Dos& dos, zip_t* zip, const UnzipOptions& o, const Target& t,
-               const std::string& archiveHost, Io& io) {
+               const struct stat& archive, Io& io) {
   int status = kZipOk, extracted = 0;
   zip_int64_t count = zip_get_num_entries(zip, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -191,7 +231,9 @@ int ExtractAll(dos::Dos& dos, zip_t* zip, const UnzipOptions& o, const Target& t
       status = std::max(status, kZipWarning);
       continue;
     }
-    if (d.exists && (!o.overwrite || d.readOnly || d.directory || d.hostPath == archiveHost)) {
+    // The archive itself is never replaced, whatever path (a link, "..") leads to it.
+    bool isArchive = d.exists && d.dev == archive.st_dev && d.ino == archive.st_ino;
+    if (d.exists && (!o.overwrite || !d.replaceable || isArchive)) {
       io.Line("  Skipping: " + shown +
               (o.overwrite ? " can not be replaced" : " already exists (-o replaces it)"));
       status = std::max(status, kZipWarning);
@@ -203,7 +245,7 @@ int ExtractAll(dos::Dos& dos, zip_t* zip, const UnzipOptions& o, const Target& t
       status = std::max(status, kZipDamaged);
       continue;
     }
-    dos.InvalidateCache();
+    dos.NoteHostChange(d.hostPath);
     std::string dosPath = dos.DosPathOfHost(d.hostPath);
     if (info.dosAttr) dos.SetAttributes(dosPath, info.dosAttr);
     if (!dosPath.empty()) shown = NamePart(dosPath);
@@ -254,7 +296,9 @@ int Pkunzip(dos::Dos& dos, const std::vector<std::string>& args, Io& io) {
     return kZipUsage;
   }
   Target target{dir.dosPath, dir.hostPath};
-  return ExtractAll(dos, zip.get(), o, target, archive.hostPath, io);
+  struct stat st {};
+  ::stat(archive.hostPath.c_str(), &st);
+  return ExtractAll(dos, zip.get(), o, target, st, io);
 }
 
 }  // namespace shell

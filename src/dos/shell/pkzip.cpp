@@ -3,6 +3,8 @@
 // archive is written to a temporary file and renamed at the end, so a failed run leaves the
 // old archive (or none) as it was.
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdio>
 #include <set>
@@ -10,9 +12,12 @@
 #include "dos/names.h"
 #include "dos/shell/commands.h"
 #include "dos/shell/zip_support.h"
+#include "platform/host_files.h"
 
 namespace shell {
 namespace {
+
+constexpr int kDeflateLevel = 6;
 
 struct ZipOptions {
   bool list = false;
@@ -53,16 +58,25 @@ bool Excluded(const ZipOptions& o, const std::string& dosName) {
   return false;
 }
 
+// Whether two host paths name one file (whatever links or ".." lead to it).
+bool SameHostFile(const std::string& a, const struct stat& b) {
+  struct stat st {};
+  return ::stat(a.c_str(), &st) == 0 && st.st_dev == b.st_dev && st.st_ino == b.st_ino;
+}
+
 // The files the patterns name, each once, without the archive itself.
 std::vector<Match> Collect(dos::Dos& dos, const ZipOptions& o, const ArchiveName& archive) {
   std::vector<Match> out;
   std::set<std::string> names;
+  struct stat self {};
+  bool haveSelf = ::stat(archive.hostPath.c_str(), &self) == 0;
   for (const std::string& pattern : o.patterns) {
     std::vector<Match> matches;
     MatchFiles(dos, pattern, matches);
     for (Match& m : matches) {
       if (Excluded(o, m.entry.dosName) || names.count(m.entry.dosName)) continue;
-      if (dos.Resolve(m.dosPath).hostPath == archive.hostPath) continue;
+      std::string host = dos.Resolve(m.dosPath).hostPath;
+      if (host == archive.hostPath || (haveSelf && SameHostFile(host, self))) continue;
       names.insert(m.entry.dosName);
       out.push_back(std::move(m));
     }
@@ -82,6 +96,8 @@ bool AddEntry(zip_t* zip, dos::Dos& dos, const Match& m, Io& io) {
     return false;
   }
   auto i = static_cast<zip_uint64_t>(index);
+  // zip's own level: nearly as small as the library's default 9, in far less time.
+  zip_set_file_compression(zip, i, ZIP_CM_DEFLATE, kDeflateLevel);
   zip_file_set_dostime(zip, i, m.entry.time, m.entry.date, 0);
   zip_file_set_external_attributes(zip, i, 0, ZIP_OPSYS_DOS,
                                    m.entry.attr & (dos::kAttrReadOnly | dos::kAttrHidden |
@@ -106,6 +122,21 @@ void ReportAdded(const ArchiveName& archive, const std::vector<Match>& files, Io
 }
 
 int Add(dos::Dos& dos, const ZipOptions& o, const ArchiveName& archive, Io& io) {
+  // The library writes a new archive beside the old one and renames it over: the rule of
+  // every writer holds first (no read-only archive, nothing but a regular file replaced).
+  if (archive.error == 0) {
+    platform::TargetKind kind = platform::ClassifyTarget(archive.hostPath);
+    if (kind != platform::TargetKind::kRegular) {
+      io.Line(
+          "PKZIP: " + archive.dosPath +
+          (kind == platform::TargetKind::kReadOnly ? " is read-only" : " is not an archive file") +
+          " - nothing done");
+      return kZipWriteError;
+    }
+  } else if (dos::Dos::CheckWriteTarget(dos.Resolve(archive.dosPath)) != 0) {
+    io.Line("PKZIP: " + archive.dosPath + " can not be created - nothing done");
+    return kZipWriteError;
+  }
   std::vector<Match> files = Collect(dos, o, archive);
   if (files.empty()) {
     io.Line("PKZIP: no files found to pack - nothing done");
@@ -129,6 +160,7 @@ int Add(dos::Dos& dos, const ZipOptions& o, const ArchiveName& archive, Io& io) 
     return kZipWriteError;  // zip_discard (by the handle) leaves the old archive in place
   }
   zip.release();
+  dos.NoteHostChange(archive.hostPath);
   ReportAdded(archive, files, io);
   return kZipOk;
 }
