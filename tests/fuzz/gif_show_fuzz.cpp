@@ -45,7 +45,8 @@ std::vector<fuzz::Seed> Seeds() {
   auto picture = [](int w, int h, int colours) {
     external::test::GifPicture g;
     g.width = w, g.height = h;
-    for (int i = 0; i < w * h; ++i) g.pixels.push_back(static_cast<uint8_t>((i * 7 + i / w) % colours));
+    for (int i = 0; i < w * h; ++i)
+      g.pixels.push_back(static_cast<uint8_t>((i * 7 + i / w) % colours));
     for (int i = 0; i < colours; ++i)
       g.colours.insert(g.colours.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(3 * i), 9});
     return g;
