@@ -159,12 +159,12 @@ std::vector<std::string> ScanDirectories(dos::Dos& dos, const std::string& root,
   std::set<std::pair<dev_t, ino_t>> visited;
   const auto firstVisit = [&](const std::string& dir) {
     struct stat st {};
-    const std::string host = dos.Resolve(dir).hostPath;
-    if (host.empty() || stat(host.c_str(), &st) != 0) return false;
+    const dos::Resolved r = dos.Resolve(dir);
+    if (r.error != dos::kOk || stat(r.hostPath.c_str(), &st) != 0) return false;
     return visited.insert({st.st_dev, st.st_ino}).second;
   };
-  // An explicit stack of searches in place of the recursion: a deep tree cannot exhaust the
-  // program's own stack.
+  // The directory search with its record saved at each level, as a recursion would keep it;
+  // the levels live in a vector, so a deep tree cannot exhaust the program's stack.
   struct Level {
     std::string path;  // ends with "\"
     dos::FileSearch search;
@@ -178,18 +178,19 @@ std::vector<std::string> ScanDirectories(dos::Dos& dos, const std::string& root,
     int err;
     if (!level.started) {
       level.started = true;
-      err = dos.FindFirstIn(level.search, level.path + "*.*", dos::kAttrDirectory);
+      err = dos.FindFirstDir(level.path + "*.*", dos::kAttrDirectory);
     } else {
-      err = dos.FindNextIn(level.search);
+      dos.RestoreSearch(level.search);
+      err = dos.FindNext();
     }
+    dos.SaveSearch(level.search);
     if (err != 0) {
       stack.pop_back();
       continue;
     }
-    const dos::DirEntry entry = dos::Dos::EntryOf(level.search);
-    if (!(entry.attr & dos::kAttrDirectory) || entry.dosName.empty() || entry.dosName[0] == '.')
-      continue;
-    const std::string path = level.path + entry.dosName;
+    const std::string name = dos.FoundName();
+    if (name.empty() || name[0] == '.' || !(dos.FoundAttr() & dos::kAttrDirectory)) continue;
+    const std::string path = level.path + name;
     if (!firstVisit(path)) continue;
     found.push_back(path);
     if (onCount) onCount(static_cast<int>(found.size()));
@@ -216,6 +217,8 @@ std::optional<std::string> PickDirectory(ui::Ui& ui, const std::vector<std::stri
   const std::string up = platform::ExtendedKey(platform::scan::kUp);
   const std::string pageDown = platform::ExtendedKey(platform::scan::kPgDn);
   const std::string pageUp = platform::ExtendedKey(platform::scan::kPgUp);
+  const std::string home = platform::ExtendedKey(platform::scan::kHome);
+  const std::string end = platform::ExtendedKey(platform::scan::kEnd);
   const size_t last = list.size() - 1;
   size_t first = 0, current = 0;
   DrawPage(ui, list, first, current);
@@ -248,6 +251,10 @@ std::optional<std::string> PickDirectory(ui::Ui& ui, const std::vector<std::stri
         --current;
       }
       if (current < first) first = current;
+      DrawPage(ui, list, first, current);
+    } else if (answer == home || answer == end) {
+      current = answer == home ? 0 : last;
+      first = answer == home ? 0 : (last >= kPageLines - 1 ? last - (kPageLines - 1) : 0);
       DrawPage(ui, list, first, current);
     } else if (answer == "\r") {
       ui::PlaySound(ui, ui::kClickSound);

@@ -30,7 +30,8 @@ std::vector<std::string> TargetList(dos::Dos& dos, const std::string& drive,
                                     const std::function<void(int)>& onCount = {});
 
 // The picker over a target list: 12 entries a page, Down and Up (keys and buttons) move the
-// highlight and scroll by one entry, PgDn and PgUp by a page; Enter or Accept take the
+// highlight and scroll by one entry, PgDn and PgUp by a page, Home and End go to the first and
+// the last entry; Enter or Accept take the
 // highlighted entry, Esc (key, button or the middle button) gives nothing.
 std::optional<std::string> PickDirectory(ui::Ui& ui, const std::vector<std::string>& list);
 

@@ -149,6 +149,8 @@ TEST(TargetPicker, KeysScrollThePageUnderTheHighlight) {
        {1}},
       {"key PgDn\nkey PgDn\nkey PgDn\nkey Down\nkey Enter", "D:\\DIR120", {2, 2, 1}},
       {"key PgDn\nkey PgUp\nkey Up\nkey Enter", "D:\\DIR101", {2, 1}},
+      {"key End\nkey Up\nkey Enter", "D:\\DIR119", {1}},
+      {"key End\nkey Home\nkey Enter", "D:\\DIR101", {1}},
       {"key Down\nkey Esc", "", {1}},
       {"click 180 250", "", {1}},                          // the Esc button
       {"click 62 250\nclick 130 250", "D:\\DIR102", {1}},  // down, then Accept
