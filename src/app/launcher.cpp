@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,10 @@
 #include "dos/dos.h"
 #include "dos/shell/host_program.h"
 #include "dos/shell/interpreter.h"
+#include "external/run_program.h"
+#include "platform/machine.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/text_console.h"
 
 namespace app {
 namespace {
@@ -108,10 +113,43 @@ std::optional<dos::Config> DrivesOf(const LauncherOptions& options, std::ostream
   }
 }
 
+// The batch in a text console of a window of its own, as the file manager runs its outside
+// programs; false when no window can be opened.
+bool RunHandOverInWindow(dos::Dos& dos, const dos::Config& config, const std::string& batch,
+                         const std::vector<std::string>& env) {
+  // Without a desktop to show it on, a window would wait for keys that never come.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
+  std::unique_ptr<platform::Backend> window;
+  try {
+    platform::WindowOptions options;
+    options.noSound = true;
+    options.title = "Tessaron - " + batch;
+    window = platform::MakeWindowBackend(options);
+  } catch (const platform::WindowError&) {
+    return false;
+  }
+  platform::Machine machine(std::move(window));
+  machine.display.SetMode(platform::kModeText);
+  platform::TextConsole console(machine);
+  const platform::ConsoleRun run = console.Run([&]() {
+    shell::StdioConsole terminal;
+    shell::Interpreter interpreter(dos, config, terminal, platform::ConsoleEnvironment(env));
+    return shell::RunBatch(interpreter, batch);
+  });
+  // What the batch showed stays up until a key, unless the user was at work in it.
+  if (!run.hungUp && !run.keysTyped) {
+    console.Show(std::string(console.AtLineStart() ? "" : "\r\n") +
+                 std::string(external::kPressAnyKey));
+    console.WaitKey();
+  }
+  return true;
+}
+
 void RunHandOver(dos::Dos& dos, const dos::Config& config, const std::string& homeDir,
                  const std::string& batch, shell::Console& console,
-                 const std::vector<std::string>& env) {
+                 const std::vector<std::string>& env, bool window) {
   dos.SetLocation(homeDir);
+  if (window && RunHandOverInWindow(dos, config, batch, env)) return;
   shell::Interpreter interpreter(dos, config, console, env);
   // Ctrl-C belongs to what the batch runs: a launcher killed half-way would never
   // start the file manager again.
@@ -120,6 +158,12 @@ void RunHandOver(dos::Dos& dos, const dos::Config& config, const std::string& ho
 }
 
 }  // namespace
+
+bool RunsHeadless(const LauncherOptions& options) {
+  for (const std::string& arg : options.args)
+    if (arg == "--headless") return true;
+  return false;
+}
 
 std::optional<LauncherOptions> ParseLauncherArgs(int argc, const char* const* argv,
                                                  std::string& error) {
@@ -175,7 +219,7 @@ int RunLauncher(const LauncherOptions& options, shell::Console& console, std::os
           << " times in a row; stopped rather than run it again\n";
       return kLauncherLooping;
     }
-    RunHandOver(dos, *config, homeDir, batch, console, options.env);
+    RunHandOver(dos, *config, homeDir, batch, console, options.env, options.consoleWindow);
     MarkAsRun(hostBatch);
     afterBatch = PrintOf(hostBatch);
     workingDir = dos.Resolve(homeDir).hostPath;

@@ -26,7 +26,12 @@ struct LauncherOptions {
   // was run: something keeps tsfile from reaching its own end (a failing start-up, say), and
   // running the batch again would only repeat it.
   int repeatLimit = 3;
+  // The batch runs in the text console of a window of its own (else on `console`).
+  bool consoleWindow = false;
 };
+
+// Whether tsfile's arguments make it run headless (then so does the batch).
+bool RunsHeadless(const LauncherOptions& options);
 
 // Splits the launcher's own --tsfile PATH (or --tsfile=PATH) off its arguments; everything
 // else is tsfile's, in order. Without --tsfile, tsfile is looked for beside the launcher's own
@@ -36,8 +41,9 @@ std::optional<LauncherOptions> ParseLauncherArgs(int argc, const char* const* ar
 
 // Runs tsfile and the hand-overs until tsfile ends without leaving T6.BAT; returns tsfile's
 // last exit status. A status of 2 (a bad command line or configuration) and a tsfile ended
-// by a signal (128 + its number) end the launcher at once, T6.BAT or not. The batch talks to
-// `console`; the launcher's messages go to `err`.
+// by a signal (128 + its number) end the launcher at once, T6.BAT or not. The batch runs in
+// the text console of a window of its own with consoleWindow (unless no window can be
+// opened); otherwise it talks to `console`. The launcher's messages go to `err`.
 int RunLauncher(const LauncherOptions& options, shell::Console& console, std::ostream& err);
 
 }  // namespace app

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (char** e = environ; e && *e; ++e) options->env.emplace_back(*e);
+  options->consoleWindow = !app::RunsHeadless(*options);
   shell::StdioConsole console;
   return app::RunLauncher(*options, console, std::cerr);
 }

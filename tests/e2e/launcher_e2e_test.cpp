@@ -102,4 +102,36 @@ TEST(LauncherE2e, HandOverRunsTheBatchAndTsfileComesBackInTheFolderLeft) {
   EXPECT_EQ(state["path"], "D:\\WORK");
 }
 
+TEST(LauncherE2e, FullMemoryDropToDosRoundTripReturnsToTheFolderLeft) {
+  e2e::Harness h;
+  h.File("D/WORK/A.TXT", "a");
+  h.File("C/TESSARON/TSMP.FHW", "01" + std::string(80, ' '));  // full memory on
+  const std::string script = h.File("script.txt", "key Alt+D\nkey Enter\n");
+  // The second start gets a script that only notes where it is.
+  const std::string starts = h.Path("starts.txt");
+  const std::string wrapper =
+      h.File("tsfile.sh", "#!/bin/sh\n[ -e '" + starts + "' ] && echo 'state " + h.Path("s.json") +
+                              "' > '" + script + "'\necho start >> '" + starts +
+                              "'\nexec '" TS_BINARY_DIR "/tsfile' \"$@\"\n");
+  std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+  // The interactive command interpreter of the batch: notes where it runs and ends.
+  const std::string shell = h.File("shell.sh", "#!/bin/sh\npwd > '" + h.Path("pwd.txt") + "'\n");
+  std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
+  const char* oldShell = getenv("SHELL");
+  const std::string saved = oldShell ? oldShell : "";
+  setenv("SHELL", shell.c_str(), 1);
+  const int status = RunLauncher(LauncherArgs(h, wrapper, script), h.Path("D/WORK"),
+                                 h.Path("out.txt"), h.Path("err.txt"));
+  oldShell ? setenv("SHELL", saved.c_str(), 1) : unsetenv("SHELL");
+
+  EXPECT_EQ(status, 0) << h.Read("err.txt");
+  EXPECT_EQ(h.Read("starts.txt"), "start\nstart\n");
+  EXPECT_EQ(h.Read("pwd.txt"), h.Path("D/WORK") + "\n");
+  EXPECT_NE(h.Read("out.txt").find("Type EXIT to return to Tessaron"), std::string::npos);
+  EXPECT_FALSE(h.Exists("C/TESSARON/T6.BAT"));
+  const nlohmann::json state = h.State("s.json");
+  EXPECT_EQ(state["path"], "D:\\WORK");
+  EXPECT_EQ(state["fullMemory"], true);
+}
+
 }  // namespace

@@ -205,12 +205,28 @@ TEST_F(Interp, UnknownProgramsAreBadCommands) {
 }
 
 TEST_F(Interp, DosProgramFilesNeedAnEmulator) {
+  env_[0] = "PATH=" + Host("nobin").string();  // no dosbox to fall back on
   WriteHost("C/WORK/GAME.EXE", "MZ");
   ASSERT_EQ(Run("cd\\WORK"), 0);
   std::string out = Output("GAME.EXE");
   EXPECT_EQ(In().lastStatus, 1);
   EXPECT_NE(out.find("no emulator"), std::string::npos) << out;
   EXPECT_NE(Output("GAME").find("no emulator"), std::string::npos);
+}
+
+TEST_F(Interp, DosProgramFilesRunInDosboxWhenItIsInstalled) {
+  WriteHost("bin/dosbox", "#!/bin/sh\necho \"$@\" > '" + Host("args").string() + "'\n");
+  fs::permissions(Host("bin/dosbox"), fs::perms::owner_all);
+  env_[0] = "PATH=" + Host("bin").string() + ":/usr/bin:/bin";
+  WriteHost("C/WORK/GAME.COM", "MZ");
+  ASSERT_EQ(Run("cd\\WORK"), 0);
+  EXPECT_EQ(Run("GAME"), 0);
+  EXPECT_EQ(ReadHost("args"), Host("C/WORK/GAME.COM").string() + " -exit\n");
+  // A configured emulator comes first.
+  in_.reset();
+  config_.programs.emplace_back(".COM", "echo emulated");
+  ASSERT_EQ(Run("cd\\WORK"), 0);
+  EXPECT_EQ(Output("GAME"), "emulated " + Host("C/WORK/GAME.COM").string() + "\n");
 }
 
 TEST_F(Interp, HostProgramsKeepTheirExitStatusAndRunInTheDosDirectory) {

@@ -240,11 +240,13 @@ std::string FindOnDosPath(Interpreter& in, std::string_view name,
   return "";
 }
 
-// A DOS program file runs only through an emulator the user configured.
+// A DOS program file runs only through an emulator (the user's, or dosbox where it is
+// installed).
 int RunDosProgram(Interpreter& in, const std::string& dosPath, const ParsedLine& p, Io& io) {
   const std::string* emulator = FindProgram(in, "." + ExtensionOf(dosPath));
   if (!emulator) {
-    io.Line("Cannot run the DOS program " + dosPath + ": no emulator is configured");
+    io.Line("Cannot run the DOS program " + dosPath +
+            ": no emulator is configured (set .EXE = dosbox %* in [programs])");
     return kStatusFailed;
   }
   std::vector<std::string> args = {dosPath};
@@ -364,6 +366,11 @@ Interpreter::Interpreter(dos::Dos& d, const dos::Config& config, Console& c,
   SetProgram(programs, "EDIT", DefaultEditor(env));
   SetProgram(programs, "LHA", "lha l");
   SetProgram(programs, "ARJ", "arj");
+  // Given a program file, dosbox mounts its folder as C: and starts it.
+  if (!FindOnHostPath("dosbox", env).empty()) {
+    SetProgram(programs, ".EXE", "dosbox %* -exit");
+    SetProgram(programs, ".COM", "dosbox %* -exit");
+  }
   for (const auto& [name, words] : config.programs) SetProgram(programs, name, words);
 }
 
