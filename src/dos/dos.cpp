@@ -772,6 +772,14 @@ int Dos::Next(FileSearch& search) {
   return i < s.candidates.size() ? kOk : kNoMoreFiles;
 }
 
+bool Dos::SearchedFolder(uint64_t& device, uint64_t& inode) const {
+  const SearchState* s = listSearch_.state_.get();
+  if (!s || !s->dir) return false;
+  device = static_cast<uint64_t>(s->dir->dev);
+  inode = static_cast<uint64_t>(s->dir->ino);
+  return true;
+}
+
 int Dos::FindFirst(std::string_view pattern, int attrMask) {
   return Search(listSearch_, pattern, attrMask & 0x3F);
 }
@@ -780,6 +788,24 @@ int Dos::FindNext() {
 }
 int Dos::FindFirstDir(std::string_view pattern, int attrMask) {
   return Search(listSearch_, pattern, (attrMask & 0x3F) | kAttrDirectory, true);
+}
+
+int Dos::FindSubdirectories() {
+  const std::shared_ptr<SearchState> from = listSearch_.state_;
+  if (!from || !from->dir) return kNoMoreFiles;
+  auto state = std::make_shared<SearchState>();
+  state->dir = from->dir;
+  state->hostDir = from->hostDir;
+  state->dosDir = from->dosDir;
+  state->dotDotHost = from->dotDotHost;
+  state->attrMask = kAttrDirectory;
+  const DirSnapshot& d = *state->dir;
+  for (uint32_t i = 0; i < d.dosNames.size(); ++i)
+    if (d.types[i] == EntryType::kDir) state->candidates.emplace_back(static_cast<int32_t>(i));
+  listSearch_ = FileSearch{};
+  listSearch_.state_ = std::move(state);
+  listSearch_.index_ = static_cast<size_t>(-1);
+  return Next(listSearch_);
 }
 
 DirEntry Dos::EntryOf(const FileSearch& search) {

@@ -132,12 +132,20 @@ class Dos {
   // back: what a tree walk needs, without reading the attributes of every file it passes.
   // FindNext continues it.
   int FindFirstDir(std::string_view pattern, int attrMask);
+  // The subdirectories of the folder the list search reads (as FindFirstDir of "*.*" with
+  // attribute 16 finds them there, without "." and ".."), without resolving its path again:
+  // the second half of a tree walk's step. FindNext continues it; 18 when the list search
+  // reads no folder.
+  int FindSubdirectories();
   std::string FoundName() const;
   uint8_t FoundAttr() const;
   uint64_t FoundSize() const;  // 64 bits: a modern file can pass 4 GiB
   DosDateTime FoundDateTime() const;
   // The whole current match (empty entry when the search is not positioned).
   DirEntry FoundEntry() const;
+  // The host identity (device and inode) of the folder the list search reads, so that a tree
+  // walk can tell a folder it reaches a second time through a link; false when it reads none.
+  bool SearchedFolder(uint64_t& device, uint64_t& inode) const;
   void SaveSearch(FileSearch& out) const { out = listSearch_; }
   void RestoreSearch(const FileSearch& in) { listSearch_ = in; }
   // Number of matches, 0 when none, or the negated error number when the search fails with

@@ -1,7 +1,5 @@
 #include "fileops/find_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,14 +32,7 @@ std::string Trimmed(std::string_view text) {
 }
 
 // The identity of a directory on the host, so that a link back up the tree ends the walk.
-using DirId = std::pair<dev_t, ino_t>;
-
-bool FirstVisit(dos::Dos& dos, const std::string& dir, std::set<DirId>& visited) {
-  const dos::Resolved r = dos.Resolve(dir);
-  struct stat st {};
-  if (r.error != dos::kOk || stat(r.hostPath.c_str(), &st) != 0) return false;
-  return visited.insert({st.st_dev, st.st_ino}).second;
-}
+using DirId = std::pair<uint64_t, uint64_t>;
 
 struct Walk {
   dos::Dos& dos;
@@ -57,18 +48,19 @@ struct Walk {
       result.stopped = true;
       return;
     }
-    if (!FirstVisit(dos, dir, visited)) return;
+    int e = dos.FindFirst(dir + pattern, kFilesMask);
+    DirId id;
+    if (!dos.SearchedFolder(id.first, id.second) || !visited.insert(id).second) return;
     ++result.directories;
-    for (int e = dos.FindFirst(dir + pattern, kFilesMask); e == dos::kOk; e = dos.FindNext()) {
+    for (; e == dos::kOk; e = dos.FindNext()) {
       FoundFile f{dos.FoundName(), {}, dos.FoundSize()};
       f.path = dir + f.name;
       result.totalSize += static_cast<double>(f.size);
       result.found.push_back(std::move(f));
     }
-    for (int e = dos.FindFirstDir(dir + "*.*", kDirMask); e == dos::kOk && !result.stopped;
-         e = dos.FindNext()) {
+    for (e = dos.FindSubdirectories(); e == dos::kOk && !result.stopped; e = dos.FindNext()) {
       const std::string name = dos.FoundName();
-      if (name.empty() || name[0] == '.' || !(dos.FoundAttr() & dos::kAttrDirectory)) continue;
+      if (name.empty() || name[0] == '.') continue;
       dos::FileSearch saved;
       dos.SaveSearch(saved);
       Step(dir + name + "\\");

@@ -903,5 +903,37 @@ TEST_F(DosTest, PrintingStopsOnBreakAndOnAMissingPrinter) {
   EXPECT_LT(broken.PrintFile("DOC.TXT"), 0);
 }
 
+TEST_F(DosTest, APrinterThatFailsMidJobReportsIt) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  config.lpt1 = "file:/dev/full";
+  File("BIG.TXT", std::string(20000, 'x'));
+  EXPECT_EQ(dos().PrinterPortStatus(), kPrnPortReady);
+  EXPECT_NE(dos().PrintFile("BIG.TXT"), 0);
+}
+
+TEST(CupsDocument, TextGoesAsUtf8AndAnythingElseRaw) {
+  struct Case {
+    std::string bytes, format, data;
+  } cases[] = {
+      {"plain\r\nlines\r\n", "text/plain;charset=utf-8", "plain\nlines\n"},
+      {"caf\x82 \xC9\xCD\xBB\tx\fy\rz", "text/plain;charset=utf-8",
+       "caf\u00e9 \u2554\u2550\u2557\tx\fy\rz"},
+      {"", "text/plain;charset=utf-8", ""},
+      {"%!PS-Adobe-3.0\n", "application/vnd.cups-raw", "%!PS-Adobe-3.0\n"},
+      {"%PDF-1.4\n", "application/vnd.cups-raw", "%PDF-1.4\n"},
+      {"\x1B"
+       "E\x1B&l0O text",
+       "application/vnd.cups-raw",
+       "\x1B"
+       "E\x1B&l0O text"},
+      {std::string("bin\0ary", 7), "application/vnd.cups-raw", std::string("bin\0ary", 7)},
+  };
+  for (const Case& c : cases) {
+    const CupsDocument doc = CupsDocumentOf(c.bytes);
+    EXPECT_EQ(doc.format, c.format) << c.bytes;
+    EXPECT_EQ(doc.data, c.data) << c.bytes;
+  }
+}
+
 }  // namespace
 }  // namespace dos

@@ -255,13 +255,15 @@ TEST(MakeViewE2E, SeveralDirectoriesInARowADotLeavesAndTagsRefuseTheMenu) {
   h.cwd = h.Path("D");
   const std::string make = "click 212 198\n";
   RunOk(h, "key Ctrl+D\n" + make + "type NEWDIR\nkey Enter\n" + make + "type second\nkey Enter\n" +
-               make + "type A.B\nkey Enter\nstate @made.json\n" +
+               make + "type NEWDIR\nkey Enter\n" + make +
+               "type A.B\nkey Enter\nstate @made.json\n" +
                "key t\nkey Ctrl+D\nstate @tagged.json\n");
   EXPECT_TRUE(fs::is_directory(h.Path("D/NEWDIR")));
   EXPECT_TRUE(fs::is_directory(h.Path("D/second")) || fs::is_directory(h.Path("D/SECOND")));
   EXPECT_FALSE(fs::exists(h.Path("D/A.B")));
   const json made = h.State("made.json");
-  EXPECT_EQ(made["messages"], Names{"Use [R]efresh to view!"});
+  // The third name exists already: the user is told, and the menu comes back.
+  EXPECT_EQ(made["messages"], (Names{"Can NOT make the Directory!", "Use [R]efresh to view!"}));
   EXPECT_EQ(made["entries"], Names{"A.TXT"});  // the list is not read again
   const json tagged = h.State("tagged.json");
   EXPECT_EQ(tagged["sounds"], std::vector<int>{1});  // the tag's own click

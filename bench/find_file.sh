@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Find File of the file manager, run whole through the headless script (start-up, the search
+# over the drive, sorting and showing the results, the normal exit), against GNU find on the
+# same tree of 100,000 files in 2,000 folders, in one run:
+#   find -iname PATTERN -printf '%s %p\n'   the same walk with the sizes the results need
+#   find -iname PATTERN                     the walk alone
+# with two patterns: *.TXT (half the files) and F?????01.DAT (about 1 in 100). Every timing is
+# the best of five runs, the three taking turns. Prints the times and the ratios (tsfile /
+# peer; below 1 means tsfile is faster).
+#
+#   bench/find_file.sh [TSFILE]
+#
+# TSFILE defaults to build/tsfile; it is not built here.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+tsfile=${1:-$root/build/tsfile}
+runs=5
+[ -x "$tsfile" ] || { echo "no tsfile at $tsfile (build the target tsfile first)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+drive=$work/C
+mkdir -p "$drive/TESSARON"
+: >"$drive/TESSARON/TSFILE.EXE"
+
+# 2,000 folders (40 of 50 subfolders), 50 files each: half short 8.3 names, half long names.
+echo "making the tree..." >&2
+for ((a = 0; a < 40; a++)); do
+  for ((b = 0; b < 50; b++)); do
+    dir=$drive/D$a/S$b
+    mkdir -p "$dir"
+    names=()
+    for ((k = 0; k < 50; k++)); do
+      i=$(((a * 50 + b) * 50 + k))
+      if ((k % 2)); then
+        names+=("$(printf 'F%07d.DAT' "$i")")
+      else
+        names+=("$(printf 'Report number %05d.txt' "$i")")
+      fi
+    done
+    (cd "$dir" && touch -- "${names[@]}")
+  done
+done
+
+# Wall time of one run of a command, in microseconds.
+elapsed() {
+  local t0 t1
+  t0=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1
+  t1=$EPOCHREALTIME
+  echo $((${t1/./} - ${t0/./}))
+}
+
+# The Find command typed into the program; with a second argument the state is written there
+# afterwards (only for the check of the count, outside the timed runs).
+find_file() {
+  local pattern=$1 state=${2:-}
+  printf 'key f\nkey Enter\ntype %s\nkey Enter\n' "$pattern" >"$work/script.txt"
+  if [ -n "$state" ]; then printf 'state %s\n' "$state" >>"$work/script.txt"; fi
+  (cd "$work" && "$tsfile" --headless --no-sound --script "$work/script.txt" \
+    --config "$work/none.ini" --drive "C=$drive")
+}
+# The program's start and normal exit alone, for comparison.
+start_only() {
+  : >"$work/empty.txt"
+  (cd "$work" && "$tsfile" --headless --no-sound --script "$work/empty.txt" \
+    --config "$work/none.ini" --drive "C=$drive")
+}
+find_sizes() { find "$drive" -iname "$1" -printf '%s %p\n'; }
+find_plain() { find "$drive" -iname "$1"; }
+
+best_start=''
+for ((r = 0; r < runs; r++)); do
+  t=$(elapsed start_only)
+  if [ -z "$best_start" ] || [ "$t" -lt "$best_start" ]; then best_start=$t; fi
+done
+awk -v t="$best_start" 'BEGIN { printf "tsfile start and exit alone: %.1f ms\n", t / 1000 }'
+
+for pattern in '*.TXT' 'F?????01.DAT'; do
+  best_ts='' best_sizes='' best_plain=''
+  for ((r = 0; r < runs; r++)); do
+    t=$(elapsed find_file "$pattern")
+    if [ -z "$best_ts" ] || [ "$t" -lt "$best_ts" ]; then best_ts=$t; fi
+    t=$(elapsed find_sizes "$pattern")
+    if [ -z "$best_sizes" ] || [ "$t" -lt "$best_sizes" ]; then best_sizes=$t; fi
+    t=$(elapsed find_plain "$pattern")
+    if [ -z "$best_plain" ] || [ "$t" -lt "$best_plain" ]; then best_plain=$t; fi
+  done
+  find_file "$pattern" "$work/state.json" >/dev/null 2>&1
+  found=$(grep -o '"foundPaths":\[[^]]*\]' "$work/state.json" | grep -o '","' | wc -l)
+  found=$((found + 1))
+  peer=$(find_plain "$pattern" | wc -l)
+  awk -v p="$pattern" -v f="$found" -v n="$peer" -v ts="$best_ts" -v s="$best_sizes" \
+    -v pl="$best_plain" 'BEGIN {
+      printf "%-13s tsfile %8.1f ms (%s found)   find -printf %8.1f ms   find %8.1f ms (%d found)\n",
+        p, ts / 1000, f, s / 1000, pl / 1000, n
+      printf "%-13s ratio tsfile / find -printf %.2f   tsfile / find %.2f\n", "", ts / s, ts / pl
+    }'
+done
