@@ -101,6 +101,8 @@ void DrawPickerFrame(ui::Ui& ui, bool move) {
     ui::ButtonFace(ui, b.x1, 242, b.x2, 258, ui::kShadow, ui::kHighlight, ui::kGrey);
     ui::DrawText(ui, b.caption, b.captionX, 247, b.colour, ui::kGrey);
   }
+  // The pointer was held in the smaller window of the choice before; the buttons lie below it.
+  ui::MouseWindow(ui, 35, 20, 595, 270);
   ui::MouseMoveTo(ui, 62, 250);
 }
 

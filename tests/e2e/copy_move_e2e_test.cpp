@@ -59,7 +59,7 @@ TEST(CopyMoveE2E, SingleCopyThroughThePickerKeepsTheTimeAndPassesOverALinkLoop) 
   h.Dir("E/BACK");
   fs::create_directory_symlink(h.Path("E/BACK"), h.Path("E/BACK/LOOP"));
   RunOk(h, "key c\nscreenshot @ask.png\nkey Enter\n" + ToDrive('E') +
-               "key Enter\nscreenshot @picker.png\nkey Down\nkey Enter\n" + kClose);
+               "key Enter\nscreenshot @picker.png\nclick 62 250\nclick 130 250\n" + kClose);
   EXPECT_EQ(h.Read("E/BACK/A.TXT"), "A.TXT content");
   EXPECT_EQ(fs::last_write_time(h.Path("E/BACK/A.TXT")), fs::last_write_time(h.Path("D/A.TXT")));
   EXPECT_EQ(h.Read("D/A.TXT"), "A.TXT content");
@@ -130,6 +130,20 @@ TEST(CopyMoveE2E, ATaggedMoveAcrossDrivesMovesTheFilesAndReadsTheListAgain) {
   EXPECT_FALSE(h.Exists("D/C.TXT"));
   EXPECT_EQ(Headline(h.Screenshot("panel.png"), false).substr(0, 19), "2  Moves Completed!");
   EXPECT_EQ(Entries(h.State("s.json")), (Names{"B.TXT"}));
+}
+
+TEST(CopyMoveE2E, ATaggedMoveOnTheSameDriveRenamesEveryFileAlsoAfterAnExistsQuestion) {
+  Harness h;
+  InD(h, {"A.TXT", "B.TXT", "C.TXT"});
+  h.File("D/SUB/B.TXT", "old");
+  RunOk(h, "key Down\nkey +\nkey m\nkey Enter\n" + ToDrive('D') + Typed("SUB") +
+               "wait 10\nkey Enter\n" + kClose);
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
+    EXPECT_EQ(h.Read(std::string("D/SUB/") + name), std::string(name) + " content") << name;
+    EXPECT_FALSE(h.Exists(std::string("D/") + name)) << name;
+  }
+  EXPECT_EQ(Headline(h.Screenshot("panel.png"), false).substr(0, 19), "3  Moves Completed!");
+  EXPECT_EQ(Entries(h.State("s.json")), (Names{".SUB"}));
 }
 
 TEST(CopyMoveE2E, AReadOnlySourceOfAMoveIsCopiedButStaysAndSaysSo) {
