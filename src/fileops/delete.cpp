@@ -93,14 +93,23 @@ void DeleteSingle(filelist::ListContext ctx, UndeleteMemory& memory) {
   if (StartsWith(table.names[cursor], filelist::kGoneMark)) return;
   const std::string name = EntryName(table.names[cursor]);
   const std::string path = SourcePath(table, cursor);
+  // A file that cannot go is refused before its safety copy could replace an older one.
+  if (dos.GetAttributes(path) & dos::kAttrReadOnly) {
+    ui::ShowMessage(ctx.ui, "Can NOT Delete!");
+    return;
+  }
   UndeleteMemory next = memory;
+  bool copied = false;
   next.name = name;
   next.index = cursor;
   if (ctx.safetySwitch) {
     const std::string hidden = JoinPath(kHiddenDir, name);
     if (SameFile(dos, path, hidden)) {
       // A file of the hidden directory itself has nowhere to be kept.
-      if (memory.hiddenCopy == hidden) next.hiddenCopy.clear(), next.formerPath.clear();
+      if (memory.hiddenCopy == hidden) {
+        next.hiddenCopy.clear();
+        next.formerPath.clear();
+      }
     } else {
       if (!dos.DirExists(kHiddenDir)) dos.MakeDir(kHiddenDir);
       if (dos.CopyFile(path, hidden) != dos::kOk) {
@@ -111,9 +120,16 @@ void DeleteSingle(filelist::ListContext ctx, UndeleteMemory& memory) {
       }
       next.hiddenCopy = hidden;
       next.formerPath = path;
+      copied = true;
     }
   }
   if (dos.DeleteFile(path) != dos::kOk) {
+    // The remembered copy may just have been replaced by this file's: it is no longer what
+    // the memory says it is.
+    if (copied && memory.hiddenCopy == next.hiddenCopy) {
+      memory.hiddenCopy.clear();
+      memory.formerPath.clear();
+    }
     ui::ShowMessage(ctx.ui, "Can NOT Delete!");
     return;
   }

@@ -285,3 +285,35 @@ TEST(Undelete, AfterARefreshTheFileComesBackButTheListIsLeftAlone) {
 
 }  // namespace
 }  // namespace fileops
+
+namespace fileops {
+namespace {
+
+TEST(DeleteSingle, AFileThatCannotGoLeavesTheRememberedCopyAlone) {
+  OpsFixture f;
+  f.tree.File("c/A/X.TXT", "first");
+  f.tree.File("c/B/X.TXT", "second, read-only");
+  ASSERT_EQ(chmod(f.C("B/X.TXT").c_str(), 0444), 0);
+  filelist::FileTable& t = f.list.table;
+  UndeleteMemory memory;
+  for (const char* dir : {"A", "B"}) {
+    t.Reset(4);
+    t.location = {"C:", std::string("C:\\") + dir, dir};
+    t.n = 1;
+    t.names[1] = "X.TXT";
+    f.list.pos.cursor = 1;
+    f.machine.journal.Clear();
+    f.Script("key Enter\n");
+    DeleteCommand(f.Context(), memory);
+  }
+  EXPECT_EQ(f.machine.journal.messages, (Names{"Can NOT Delete!"}));
+  EXPECT_EQ(t.names[1], "X.TXT");
+  EXPECT_EQ(TempTree::Read(f.C("B/X.TXT")), "second, read-only");
+  EXPECT_EQ(TempTree::Read(f.C("THIDE/X.TXT")), "first");
+  f.Script("key Enter\n");
+  UndeleteCommand(f.Context(), memory);
+  EXPECT_EQ(TempTree::Read(f.C("A/X.TXT")), "first");
+}
+
+}  // namespace
+}  // namespace fileops
