@@ -91,5 +91,23 @@ TEST_F(GifViewerE2E, AFileThatIsNoGifGetsItsMessage) {
   EXPECT_EQ(h.Screenshot("after.png").rgb, h.Screenshot("before.png").rgb);
 }
 
+// The sample picture of the first run's drive C: shows as ImageMagick decodes it.
+TEST_F(GifViewerE2E, TheFirstRunsSamplePicture) {
+  h.passDrives = false;
+  h.env = {{"HOME", h.Path("home")},
+           {"XDG_DATA_HOME", h.Path("data")},
+           {"XDG_CONFIG_HOME", h.Path("config")}};
+  h.Dir("home");
+  ASSERT_EQ(h.Run("").status, 0);
+  h.cwd = h.Path("data/tessaron/C/PICTURES");
+  RunOk(h, "state @list.json\nkey Down\nkey Down\nkey Enter\nwait 2000\nscreenshot @view.png\n");
+  ASSERT_EQ(h.State("list.json")["entries"][2], "SUNSET.GIF");
+  const gif::Decoded ref =
+      gif::DecodeWithImageMagick(h.Path("data/tessaron/C/PICTURES/SUNSET.GIF"), h.Path("ref.rgb"));
+  const Image view = h.Screenshot("view.png");
+  ASSERT_EQ(view.width, 320);
+  ExpectPicture(view, ref, gif::VgaLevels);
+}
+
 }  // namespace
 }  // namespace e2e
