@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "platform/cp437.h"
@@ -117,6 +116,21 @@ uint8_t ColourOf(const VTermColor& colour, const VTermScreen* screen, bool foreg
   return NearestTextColour(rgb.rgb.red, rgb.rgb.green, rgb.rgb.blue);
 }
 
+// A small file of /proc ("" when the process is gone: a read can fail half-way then).
+std::string ProcFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::string text;
+  char buffer[1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
 // The processes of a session (the console's body leads one), from /proc.
 struct Member {
   pid_t pid;
@@ -130,8 +144,7 @@ std::vector<Member> SessionMembers(pid_t session) {
     char* end = nullptr;
     const long pid = std::strtol(d->d_name, &end, 10);
     if (pid <= 0 || *end) continue;
-    std::ifstream in(std::string("/proc/") + d->d_name + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string stat = ProcFile(std::string("/proc/") + d->d_name + "/stat");
     const size_t close = stat.rfind(')');
     if (close == std::string::npos) continue;
     std::istringstream fields(stat.substr(close + 1));
@@ -144,30 +157,50 @@ std::vector<Member> SessionMembers(pid_t session) {
   return members;
 }
 
-// Whether a process sleeps in a call that waits for input or for a child: then it will do
-// nothing more until it is given something.
-bool WaitsForInput(pid_t pid) {
+// How a process sleeps: in a call that waits for input or for a child for as long as it
+// takes, in one that gives up after a time (which may still be a wait for input), or not in
+// such a call at all.
+enum class Sleep { kNotWaiting, kTimed, kUntimed };
+
+Sleep HowItSleeps(pid_t pid) {
 #if defined(__x86_64__)
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::istringstream in(ProcFile("/proc/" + std::to_string(pid) + "/syscall"));
   long number = -1;
-  if (!(in >> number)) return false;  // "running", or unreadable
+  if (!(in >> number)) return Sleep::kNotWaiting;  // "running", or unreadable
+  unsigned long long args[6] = {};
+  for (unsigned long long& a : args) {
+    std::string word;
+    if (!(in >> word)) break;
+    a = std::strtoull(word.c_str(), nullptr, 16);
+  }
+  auto forever = [](unsigned long long v) { return v == 0xFFFFFFFFull || v == ~0ull; };
   switch (number) {
     case 0:    // read
-    case 7:    // poll
-    case 23:   // select
+    case 34:   // pause
     case 61:   // wait4
-    case 232:  // epoll_wait
+    case 130:  // rt_sigsuspend
     case 247:  // waitid
-    case 270:  // pselect6
-    case 271:  // ppoll
+      return Sleep::kUntimed;
+    case 35:   // nanosleep
+    case 128:  // rt_sigtimedwait
+    case 202:  // futex: a thread waits for another
+    case 230:  // clock_nanosleep
+      return Sleep::kTimed;
+    case 7:    // poll: timeout in milliseconds
+    case 232:  // epoll_wait
     case 281:  // epoll_pwait
-      return true;
+      return forever(args[number == 7 ? 2 : 3]) ? Sleep::kUntimed : Sleep::kTimed;
+    case 23:   // select: pointer to the timeout
+    case 270:  // pselect6
+      return args[4] == 0 ? Sleep::kUntimed : Sleep::kTimed;
+    case 271:  // ppoll
+      return args[2] == 0 ? Sleep::kUntimed : Sleep::kTimed;
     default:
-      return false;
+      return Sleep::kNotWaiting;
   }
 #else
   (void)pid;
-  return true;  // only the quiet time tells
+  return Sleep::kTimed;  // only the quiet time tells
 #endif
 }
 
@@ -467,7 +500,8 @@ void TextConsole::SendKeys(int master, std::string& pending, bool& typed) {
 
 bool TextConsole::Settled(int master, int slave, pid_t session, uint64_t quietSinceMs) {
   (void)master;
-  if (SteadyMs() - quietSinceMs < 40) return false;
+  const uint64_t quiet = SteadyMs() - quietSinceMs;
+  if (quiet < 40) return false;
   int queued = 0;
   if (::ioctl(slave, TIOCINQ, &queued) == 0 && queued > 0) return false;
   // A process that has ended is about to be reaped (the run may be over), and one that is
@@ -476,7 +510,11 @@ bool TextConsole::Settled(int master, int slave, pid_t session, uint64_t quietSi
   for (const Member& m : SessionMembers(session)) {
     if (m.state == 'Z' || m.state == 'X') return false;
     if (m.state == 'T' || m.state == 't') continue;
-    if (m.state == 'R' || !WaitsForInput(m.pid)) return false;
+    if (m.state == 'R') return false;
+    const Sleep sleep = HowItSleeps(m.pid);
+    // A wait with a time limit may be a program's pause before it goes on by itself (an
+    // answer from the terminal it waits for, say): it counts once nothing has come for a while.
+    if (sleep == Sleep::kNotWaiting || (sleep == Sleep::kTimed && quiet < 300)) return false;
     leader = leader || m.pid == session;
   }
   return leader;
@@ -527,8 +565,11 @@ ConsoleRun TextConsole::Run(const std::function<int()>& body) {
     int wstatus = 0;
     if (::waitpid(child, &wstatus, WNOHANG) == child) {
       result.status = StatusOf(wstatus);
-      // Whatever it left behind in its group goes with it.
+      // Whatever it left behind in its group goes with it; after a hangup, whatever is left
+      // of its session too.
       ::kill(-child, SIGHUP);
+      if (result.hungUp)
+        for (const Member& m : SessionMembers(child)) ::kill(m.pid, SIGKILL);
       Pump(master);
       break;
     }

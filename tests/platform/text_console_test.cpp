@@ -1,5 +1,6 @@
 #include "platform/text_console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -93,6 +94,46 @@ TEST(TextConsole, TheEndOfTheScriptHangsTheProgramUp) {
   });
   EXPECT_TRUE(run.hungUp);
   EXPECT_EQ(run.status, 128 + SIGHUP);
+}
+
+// What is left of a process: its state letter, or 0 when it is gone.
+char ProcessState(pid_t pid) {
+  char buffer[512] = {};
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY);
+  const ssize_t n = fd < 0 ? 0 : ::read(fd, buffer, sizeof buffer - 1);
+  if (fd >= 0) ::close(fd);
+  const std::string stat(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+TEST(TextConsole, AHangupLeavesNoProcessOfTheRunBehind) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  auto m = TextMachine();
+  TextConsole console(*m);
+  const ConsoleRun run = console.Run([&fds] {
+    // A program in a group of its own that ignores the hangup, and one that waits for input.
+    const pid_t stray = ::fork();
+    if (stray == 0) {
+      ::signal(SIGHUP, SIG_IGN);
+      ::setpgid(0, 0);
+      for (;;) ::pause();
+    }
+    (void)!::write(fds[1], &stray, sizeof stray);
+    char c;
+    (void)!::read(0, &c, 1);
+    return 0;
+  });
+  ::close(fds[1]);
+  pid_t stray = 0;
+  ASSERT_EQ(::read(fds[0], &stray, sizeof stray), static_cast<ssize_t>(sizeof stray));
+  ::close(fds[0]);
+  EXPECT_TRUE(run.hungUp);
+  for (int i = 0; i < 100 && ProcessState(stray) != 0 && ProcessState(stray) != 'Z'; ++i)
+    ::usleep(10000);
+  const char state = ProcessState(stray);
+  EXPECT_TRUE(state == 0 || state == 'Z') << state;
 }
 
 TEST(TextConsole, KeysAsATerminalSendsThem) {
