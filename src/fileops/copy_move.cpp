@@ -132,6 +132,43 @@ void MarkGone(filelist::FileTable& table, int i) {
   table.names[i] = std::string(1, filelist::kGoneMark) + EntryName(table.names[i]);
 }
 
+enum class RenameResult { kRenamed, kCrossDevice, kFailed };
+
+// A free name beside `path` for an old file moved out of the way ("" when none is found).
+std::string AsideName(dos::Dos& dos, const std::string& path) {
+  const size_t slash = path.rfind('\\');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  for (int n = 0; n < 1000; ++n) {
+    const std::string candidate = dir + "~TSMV" + std::to_string(n) + ".TMP";
+    if (dos.Resolve(candidate).error == dos::kFileNotFound) return candidate;
+  }
+  return "";
+}
+
+// The move within one drive. An old file the user agreed to replace is moved aside first and
+// removed only once the rename succeeded (put back otherwise); a read-only one is not
+// replaced. A rename between two host file systems of the drive (a folder that is a mount of
+// its own) is reported, for the caller to copy instead.
+RenameResult RenameReplacing(dos::Dos& dos, const std::string& source, const std::string& target,
+                             bool replace) {
+  if (SameFile(dos, source, target)) return RenameResult::kFailed;
+  std::string aside;
+  if (replace && dos.FileExists(target)) {
+    if (dos.GetAttributes(target) & dos::kAttrReadOnly) return RenameResult::kFailed;
+    aside = AsideName(dos, target);
+    if (aside.empty() || dos.RenameFile(target, aside) != dos::kOk) return RenameResult::kFailed;
+  }
+  const int err = dos.RenameFile(source, target);
+  if (!aside.empty()) {
+    if (err == dos::kOk)
+      dos.DeleteFile(aside);
+    else
+      dos.RenameFile(aside, target);
+  }
+  if (err == dos::kOk) return RenameResult::kRenamed;
+  return err == dos::kNotSameDevice ? RenameResult::kCrossDevice : RenameResult::kFailed;
+}
+
 // The source of a move whose copy arrived. One that cannot go (read-only) stays listed as it
 // is, and the user hears why.
 void DeleteMovedSource(Run& run, int i) {
@@ -177,21 +214,19 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
 
   bool arrived = false;
   uint64_t moved = 0;
-  if (rename) {
-    if (!SameFile(dos, source, targetFile)) {
-      if (run.overwriteConfirmed && dos.FileExists(targetFile)) dos.DeleteFile(targetFile);
-      arrived = dos.RenameFile(source, targetFile) == dos::kOk;
-    }
-    if (arrived) {
-      MarkGone(table, i);
-      moved = size;
-    }
-  } else {
+  const RenameResult renamed =
+      rename ? RenameReplacing(dos, source, targetFile, run.overwriteConfirmed)
+             : RenameResult::kCrossDevice;
+  if (renamed == RenameResult::kRenamed) {
+    arrived = true;
+    MarkGone(table, i);
+    moved = size;
+  } else if (renamed == RenameResult::kCrossDevice) {
     const CopyFilesResult result = CopyWithProgress(run, source);
     arrived = result.status == kCopyOk && result.files == 1;
     moved = result.bytes;
     if (arrived && run.move) {
-      if (!single && !run.sameDrive) {
+      if (!single && !rename) {
         deferredDelete = true;
       } else {
         DeleteMovedSource(run, i);

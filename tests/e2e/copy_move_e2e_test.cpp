@@ -251,13 +251,13 @@ TEST(CopyMoveE2E, AnEmptyFloppyDriveBringsTheDriveListBackAndEscEndsTheCommand) 
   EXPECT_EQ(Entries(state), (Names{",A.TXT", "B.TXT"}));
 }
 
-// A small file system of its own for drive E:, unmounted at the end.
-class SmallDrive {
+// A small file system of its own on a folder, unmounted at the end.
+class SmallMount {
  public:
-  SmallDrive(Harness& h, const char* size) : dir_(h.Drive('E')) {
+  SmallMount(const std::string& dir, const char* size) : dir_(dir) {
     mounted_ = mount("tmpfs", dir_.c_str(), "tmpfs", 0, size) == 0;
   }
-  ~SmallDrive() {
+  ~SmallMount() {
     if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
   }
   bool mounted() const { return mounted_; }
@@ -267,11 +267,34 @@ class SmallDrive {
   bool mounted_ = false;
 };
 
+TEST(CopyMoveE2E, AMoveOnOneDriveIntoAFolderOnAnotherFileSystemCopiesAndDeletes) {
+  Harness h;
+  InD(h, {"A.TXT"});
+  SmallMount mnt(h.Dir("D/MNT"), "size=1m");
+  if (!mnt.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs the right to mount)";
+  RunOk(h, "key Down\nkey m\nkey Enter\n" + ToDrive('D') + Typed("MNT") + kClose);
+  EXPECT_EQ(h.Read("D/MNT/A.TXT"), "A.TXT content");
+  EXPECT_FALSE(h.Exists("D/A.TXT"));
+  EXPECT_EQ(Headline(h.Screenshot("panel.png"), true), "  Move Completed!");
+}
+
+TEST(CopyMoveE2E, AReadOnlyFileIsNotReplacedByAMoveOnOneDrive) {
+  Harness h;
+  InD(h, {"A.TXT"});
+  h.File("D/SUB/A.TXT", "old");
+  ASSERT_EQ(chmod(h.Path("D/SUB/A.TXT").c_str(), 0444), 0);
+  RunOk(h, "key Down\nkey m\nkey Enter\n" + ToDrive('D') + Typed("SUB") + "key Enter\n" + kClose);
+  EXPECT_EQ(h.Read("D/SUB/A.TXT"), "old");
+  EXPECT_EQ(h.Read("D/A.TXT"), "A.TXT content");
+  EXPECT_EQ(Headline(h.Screenshot("panel.png"), true).substr(0, 15), "  Can NOT Copy!");
+  EXPECT_EQ(Entries(h.State("s.json")), (Names{".SUB", "A.TXT"}));
+}
+
 TEST(CopyMoveE2E, ADriveWithoutRoomStopsTheCopyAndAFullDiskDamagesNothing) {
   Harness h;
   InD(h, {"A.TXT"});
   h.File("D/BIG.BIN", std::string(300 * 1024, 'b'));
-  SmallDrive small(h, "size=128k");
+  SmallMount small(h.Drive('E'), "size=128k");
   if (!small.mounted())
     GTEST_SKIP() << "cannot mount a small tmpfs here (needs the right to mount)";
   // Too big for the free space: nothing is written.
