@@ -21,9 +21,16 @@
 namespace dos {
 namespace {
 
-// A listing taken less than this long after its directory last changed is not reused: file
-// system time stamps are coarse, so a change in the same tick would go unnoticed.
+// A listing taken less than this long after its directory last changed is not reused: a
+// change in the same tick of the file system's clock would go unnoticed. Stamps in whole
+// seconds (or FAT's two) call for the long wait; nanosecond stamps tick with the kernel's
+// coarse clock, a few milliseconds.
 constexpr int64_t kRacyNs = 2'000'000'000;
+constexpr int64_t kRacyFineNs = 50'000'000;
+
+int64_t RacyWindow(const timespec& mtime, const timespec& ctime) {
+  return mtime.tv_nsec == 0 && ctime.tv_nsec == 0 ? kRacyNs : kRacyFineNs;
+}
 // Listings kept for reuse; past this the memory is given back.
 constexpr size_t kCacheLimit = 4096;
 
@@ -279,7 +286,8 @@ std::shared_ptr<DirSnapshot> Dos::ReadSnapshot(const std::string& hostDir, const
   snap->ino = st.st_ino;
   snap->mtime = st.st_mtim;
   snap->ctime = st.st_ctim;
-  snap->reusable = takenAt - std::max(Ns(st.st_mtim), Ns(st.st_ctim)) > kRacyNs;
+  snap->reusable =
+      takenAt - std::max(Ns(st.st_mtim), Ns(st.st_ctim)) > RacyWindow(st.st_mtim, st.st_ctim);
   snap->hostNames.reserve(found.size());
   snap->types.reserve(found.size());
   for (const ReadEntry& e : found) {
@@ -625,6 +633,17 @@ std::string Dos::DosPathOfHost(const std::string& hostPath) {
     if (ok) return dos.size() == 2 ? dos + "\\" : dos;
   }
   return "";
+}
+
+std::string Dos::DosNameOf(std::string_view dir, std::string_view hostName) {
+  CriticalScope scope(*this);
+  Parsed p;
+  std::string host, dosPath;
+  if (Parse(dir, p) || ResolveParsed(p, p.parts.size(), host, dosPath)) return "";
+  int err = 0;
+  auto snap = Snapshot(p.drive, host, err);
+  int index = snap ? snap->FindHost(hostName) : -1;
+  return index < 0 ? "" : snap->dosNames[static_cast<size_t>(index)];
 }
 
 // ---- Searches ----

@@ -241,6 +241,9 @@ class Dos {
   int OpenFile(std::string_view path, int flags, int& fd);
   // The DOS path of a host path inside a mapped drive ("" when it lies on none).
   std::string DosPathOfHost(const std::string& hostPath);
+  // The DOS name of the entry with the exact host name `hostName` in the DOS directory `dir`
+  // ("" when there is none): cheaper than DosPathOfHost where the directory is known.
+  std::string DosNameOf(std::string_view dir, std::string_view hostName);
   // The host folder of a drive letter ("" when unmapped).
   std::string DriveRoot(char drive) const;
   // Whether a drive letter exists in the table (mapped, or a floppy).

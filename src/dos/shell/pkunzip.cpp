@@ -100,7 +100,7 @@ struct EntryInfo {
   bool link = false;
 };
 
-EntryInfo Describe(zip_t* zip, zip_uint64_t index) {
+EntryInfo Describe(zip_t* zip, zip_uint64_t index, mode_t umaskBits) {
   EntryInfo info;
   zip_stat_index(zip, index, 0, &info.st);
   zip_uint8_t opsys = 0;
@@ -115,10 +115,7 @@ EntryInfo Describe(zip_t* zip, zip_uint64_t index) {
     if (attr & dos::kAttrReadOnly) info.mode = 0444;
     info.dosAttr = static_cast<int>(attr & (dos::kAttrHidden | dos::kAttrSystem));
   }
-  // As any new file: through the user's umask.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  info.mode &= ~mask;
+  info.mode &= ~umaskBits;  // as any new file: through the user's umask
   return info;
 }
 
@@ -161,17 +158,39 @@ std::string CopyOut(zip_t* zip, zip_uint64_t index, int fd) {
 }
 
 // Writes the entry beside its final name and renames it there once it is complete.
-std::string Extract(zip_t* zip, zip_uint64_t index, const EntryInfo& info,
-                    const std::string& hostPath, const std::string& hostDir) {
-  std::string temp = hostDir + "/.pkunzip-XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return std::string("can not create a file: ") + std::strerror(errno);
+// Fills a new file with the entry: its data, time and mode. "" or the reason it failed.
+std::string Fill(zip_t* zip, zip_uint64_t index, const EntryInfo& info, int fd) {
   std::string error = CopyOut(zip, index, fd);
   if (error.empty()) {
     struct timespec times[2] = {{info.st.mtime, 0}, {info.st.mtime, 0}};
     ::futimens(fd, times);
     ::fchmod(fd, info.mode);
   }
+  return error;
+}
+
+// A new file is written nameless in its folder and given its name when complete (one step
+// in the folder, and nothing is left by a failure or a crash); where the file system cannot
+// do that, and to replace a file, it is written under a temporary name and renamed.
+std::string Extract(zip_t* zip, zip_uint64_t index, const EntryInfo& info,
+                    const std::string& hostPath, const std::string& hostDir, bool replacing) {
+  if (!replacing) {
+    int fd = ::open(hostDir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      std::string error = Fill(zip, index, info, fd);
+      std::string self = "/proc/self/fd/" + std::to_string(fd);
+      if (error.empty() &&
+          ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hostPath.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        error = std::strerror(errno);
+      if (::close(fd) != 0 && error.empty())
+        error = std::string("write error: ") + std::strerror(errno);
+      return error;
+    }
+  }
+  std::string temp = hostDir + "/.pkunzip-XXXXXX";
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return std::string("can not create a file: ") + std::strerror(errno);
+  std::string error = Fill(zip, index, info, fd);
   if (::close(fd) != 0 && error.empty())
     error = std::string("write error: ") + std::strerror(errno);
   if (error.empty() && ::rename(temp.c_str(), hostPath.c_str()) != 0) error = std::strerror(errno);
@@ -217,12 +236,14 @@ Destination Locate(dos::Dos& dos, const Target& t, const std::string& name) {
 int ExtractAll(dos::Dos& dos, zip_t* zip, const UnzipOptions& o, const Target& t,
                const struct stat& archive, Io& io) {
   int status = kZipOk, extracted = 0;
+  const mode_t umaskBits = ::umask(0);
+  ::umask(umaskBits);
   zip_int64_t count = zip_get_num_entries(zip, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     auto index = static_cast<zip_uint64_t>(i);
     std::string name = FlatName(zip, index);
     if (name.empty() || !Selected(o, dos::Utf8ToCp437(name))) continue;
-    EntryInfo info = Describe(zip, index);
+    EntryInfo info = Describe(zip, index, umaskBits);
     Destination d = Locate(dos, t, name);
     std::string shown = d.dosName;
     if (info.link ||
@@ -239,16 +260,18 @@ int ExtractAll(dos::Dos& dos, zip_t* zip, const UnzipOptions& o, const Target& t
       status = std::max(status, kZipWarning);
       continue;
     }
-    std::string error = Extract(zip, index, info, d.hostPath, t.hostDir);
+    std::string error = Extract(zip, index, info, d.hostPath, t.hostDir, d.exists);
     if (!error.empty()) {
       io.Line("  " + shown + ": " + error + ", not extracted");
       status = std::max(status, kZipDamaged);
       continue;
     }
     dos.NoteHostChange(d.hostPath);
-    std::string dosPath = dos.DosPathOfHost(d.hostPath);
-    if (info.dosAttr) dos.SetAttributes(dosPath, info.dosAttr);
-    if (!dosPath.empty()) shown = NamePart(dosPath);
+    std::string dosName = dos.DosNameOf(t.dosDir, d.hostPath.substr(d.hostPath.rfind('/') + 1));
+    if (!dosName.empty()) {
+      if (info.dosAttr) dos.SetAttributes(JoinDos(t.dosDir, dosName), info.dosAttr);
+      shown = dosName;
+    }
     io.Line((d.exists ? "  Replacing: " : "  Extracting: ") + shown);
     ++extracted;
   }
