@@ -36,9 +36,11 @@ std::string HandOverBatchText(HandOverKind kind, std::string_view fullPath, char
 
 int WriteHandOverBatch(dos::Dos& dos, std::string_view homeDir, std::string_view text) {
   const std::string path = std::string(homeDir) + "\\T6.BAT";
+  // Written whole under a work name first: a batch cut short must never be run.
+  const std::string work = std::string(homeDir) + "\\T6$$$.TMP";
   if (dos.FileExists(path)) dos.DeleteFile(path);
   int fd = -1;
-  if (const int err = dos.OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, fd); err != 0) return err;
+  if (const int err = dos.OpenFile(work, O_WRONLY | O_CREAT | O_TRUNC, fd); err != 0) return err;
   bool ok = true;
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
@@ -49,7 +51,9 @@ int WriteHandOverBatch(dos::Dos& dos, std::string_view homeDir, std::string_view
     text.remove_prefix(static_cast<size_t>(n));
   }
   if (::close(fd) != 0) ok = false;
-  return ok ? 0 : 29;  // write fault
+  const int err = ok ? dos.RenameFile(work, path) : 29;  // 29: write fault
+  if (err != 0) dos.DeleteFile(work);
+  return err;
 }
 
 }  // namespace external

@@ -164,9 +164,12 @@ enum class Sleep { kNotWaiting, kTimed, kUntimed };
 
 Sleep HowItSleeps(pid_t pid) {
 #if defined(__x86_64__)
-  std::istringstream in(ProcFile("/proc/" + std::to_string(pid) + "/syscall"));
+  const std::string text = ProcFile("/proc/" + std::to_string(pid) + "/syscall");
+  // Where the system keeps this from us, only the quiet time tells.
+  if (text.empty()) return Sleep::kTimed;
+  std::istringstream in(text);
   long number = -1;
-  if (!(in >> number)) return Sleep::kNotWaiting;  // "running", or unreadable
+  if (!(in >> number)) return Sleep::kNotWaiting;  // "running"
   unsigned long long args[6] = {};
   for (unsigned long long& a : args) {
     std::string word;

@@ -256,6 +256,7 @@ TEST(OutsideProgramsE2E, FullMemoryHandOversWriteT6BatAndEnd) {
     h.cwd = h.Path("D/GAMES");  // "..", "...", GAME.EXE, NOTES.TXT
     RunOk(h, std::string(c.script) + "state @never.json\n");
     EXPECT_EQ(h.Read("C/TESSARON/T6.BAT"), c.batch);
+    EXPECT_FALSE(h.Exists("C/TESSARON/T6$$$.TMP"));  // written whole, then put in place
     const std::string record = h.Read("C/TESSARON/TSMP.FHW");
     EXPECT_EQ(record.substr(1, 1), "1");
     EXPECT_EQ(record.substr(2, 9), "D:\\GAMES ");
