@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,22 @@ TEST(OutsideProgramsE2E, ViewRunsTheViewerInTheConsoleAndTheScreenComesBackExact
   EXPECT_EQ(h.Read("seen.log"), "hello\n");  // the file itself, by its host path
   EXPECT_EQ(h.State("after.json")["screenMode"], 16);
   EXPECT_TRUE(SamePixels(h.Screenshot("before.png"), h.Screenshot("after.png")));
+}
+
+TEST(OutsideProgramsE2E, TheEndOfTheScriptEndsTheRunningProgramAndTheFileManager) {
+  Harness h;
+  const std::string pid = h.Path("pid.log");
+  // A viewer that waits for a key for ever (and ignores nothing).
+  const std::string wait = Program(h, "wait.sh", "echo $$ > '" + pid + "'\nread x\n");
+  h.File("tessaron.ini", "[programs]\nLIST = " + wait + "\n");
+  h.File("D/A.TXT", "a");
+  h.cwd = h.Path("D");
+  RunOk(h, "key v\nkey Enter\n");
+  ASSERT_TRUE(h.Exists("pid.log"));
+  const std::string stat = "/proc/" + std::to_string(std::stoi(h.Read("pid.log"))) + "/stat";
+  std::ifstream in(stat);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(text.empty() || text.find(") Z") != std::string::npos) << text;
 }
 
 TEST(OutsideProgramsE2E, ViewOnAZipListsItIntoTheCaptureFileWhichIsGoneAfterwards) {
