@@ -21,7 +21,10 @@ std::optional<external::EntryNames> CursorEntry(App& app) {
   const filelist::FileTable& table = app.list.table;
   const int cursor = app.list.pos.cursor;
   if (cursor < 1 || cursor > table.n) return std::nullopt;
-  return external::NamesOf(table, cursor, filelist::CurrentLocation(app.dos));
+  // P as the listing keeps it (Find File results are of the drive that was searched).
+  const filelist::Location& listed = table.location;
+  return external::NamesOf(table, cursor,
+                           listed.fullPath.empty() ? filelist::CurrentLocation(app.dos) : listed);
 }
 
 void RunOrHandOver(App& app, const std::string& commandLine, external::HandOverKind kind,
