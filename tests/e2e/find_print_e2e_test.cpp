@@ -117,6 +117,19 @@ TEST(FindE2E, InfoAndSetTimeUseTheFoundPath) {
   EXPECT_EQ(st.st_mtime, test_support::LocalTime(1994, 3, 4, 10, 20, 30));
 }
 
+TEST(FindE2E, RenameOfAResultRenamesTheFoundFile) {
+  Harness h;
+  Tree(h);
+  RunOk(h,
+        Find("EDIT.EXE") + "key n\nkey Enter\nkey Alt+C\ntype vi.exe\nkey Enter\nstate @s.json\n");
+  const json s = h.State("s.json");
+  EXPECT_EQ(s["entries"], Names{"VI.EXE"});
+  EXPECT_EQ(s["foundPaths"], Names{"\\DOS\\VI.EXE"});
+  EXPECT_EQ(h.Read("D/DOS/VI.EXE"), "MZ1");
+  EXPECT_FALSE(h.Exists("D/DOS/EDIT.EXE"));
+  EXPECT_FALSE(h.Exists("D/DOCS/VI.EXE"));
+}
+
 // ---- Print ----
 
 std::string PrinterConfig(Harness& h, const std::string& setting) {
