@@ -33,10 +33,11 @@ for ((a = 0; a < 40; a++)); do
     for ((k = 0; k < 50; k++)); do
       i=$(((a * 50 + b) * 50 + k))
       if ((k % 2)); then
-        names+=("$(printf 'F%07d.DAT' "$i")")
+        printf -v name 'F%07d.DAT' "$i"
       else
-        names+=("$(printf 'Report number %05d.txt' "$i")")
+        printf -v name 'Report number %05d.txt' "$i"
       fi
+      names+=("$name")
     done
     (cd "$dir" && touch -- "${names[@]}")
   done
@@ -87,8 +88,8 @@ for pattern in '*.TXT' 'F?????01.DAT'; do
     if [ -z "$best_plain" ] || [ "$t" -lt "$best_plain" ]; then best_plain=$t; fi
   done
   find_file "$pattern" "$work/state.json" >/dev/null 2>&1
-  found=$(grep -o '"foundPaths":\[[^]]*\]' "$work/state.json" | grep -o '","' | wc -l)
-  found=$((found + 1))
+  # One found path a line, each starting with its (escaped) backslash.
+  found=$(grep -c '^ *"[\\]' "$work/state.json" || true)
   peer=$(find_plain "$pattern" | wc -l)
   awk -v p="$pattern" -v f="$found" -v n="$peer" -v ts="$best_ts" -v s="$best_sizes" \
     -v pl="$best_plain" 'BEGIN {
