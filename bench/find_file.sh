@@ -6,7 +6,8 @@
 #   find -iname PATTERN                     the walk alone
 # with two patterns: *.TXT (half the files) and F?????01.DAT (about 1 in 100). Every timing is
 # the best of five runs, the three taking turns. Prints the times and the ratios (tsfile /
-# peer; below 1 means tsfile is faster).
+# peer; below 1 means tsfile is faster), also with the program's own start and exit (a run of
+# an empty script, timed beside them) taken off.
 #
 #   bench/find_file.sh [TSFILE]
 #
@@ -92,9 +93,11 @@ for pattern in '*.TXT' 'F?????01.DAT'; do
   found=$(grep -c '^ *"[\\]' "$work/state.json" || true)
   peer=$(find_plain "$pattern" | wc -l)
   awk -v p="$pattern" -v f="$found" -v n="$peer" -v ts="$best_ts" -v s="$best_sizes" \
-    -v pl="$best_plain" 'BEGIN {
+    -v pl="$best_plain" -v st="$best_start" 'BEGIN {
       printf "%-13s tsfile %8.1f ms (%s found)   find -printf %8.1f ms   find %8.1f ms (%d found)\n",
         p, ts / 1000, f, s / 1000, pl / 1000, n
       printf "%-13s ratio tsfile / find -printf %.2f   tsfile / find %.2f\n", "", ts / s, ts / pl
+      printf "%-13s without the start and exit: / find -printf %.2f   / find %.2f\n", "",
+        (ts - st) / s, (ts - st) / pl
     }'
 done

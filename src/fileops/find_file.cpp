@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <numeric>
+#include <cstdio>
 #include <set>
 #include <utility>
 
@@ -187,12 +187,12 @@ DriveSearch SearchDrive(dos::Dos& dos, std::string_view pattern,
 }
 
 void FillFoundTable(filelist::FileTable& table, std::vector<FoundFile> found) {
-  std::vector<size_t> order(found.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::vector<std::string> keys(found.size());
-  for (size_t k = 0; k < found.size(); ++k) keys[k] = dos::UpperDos(found[k].name);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+  // DOS names are capitals already: their bytes sort as the list sorts them. The order is
+  // sorted, not the entries, so that no string moves more than once.
+  std::vector<uint32_t> order(found.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return found[a].name < found[b].name; });
   table.Reset(static_cast<int>(found.size()));
   for (size_t k = 0; k < order.size(); ++k) {
     table.names[k + 1] = std::move(found[order[k]].name);
