@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libvterm-dev libadplug-dev libzip-dev libcups2-dev libpng-dev zlib1g-dev
   console-data nlohmann-json3-dev libcli11-dev libinih-dev googletest libgtest-dev libgmock-dev
   zip unzip ncompress clang libclang-rt-14-dev imagemagick libgif-dev
-  xvfb xdotool
+  xvfb xdotool openbox x11-utils
 )
 
 missing=()

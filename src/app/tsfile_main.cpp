@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/first_run.h"
 #include "app/startup.h"
+#include "app/window_icon.h"
 #include "dos/config.h"
 #include "dos/dos.h"
 #include "external/gif_viewer.h"
@@ -36,6 +37,7 @@ std::unique_ptr<platform::Backend> MakeWindow(const CommandLine& line) {
   platform::WindowOptions options;
   options.noSound = line.noSound;
   options.diagnostics = &std::cerr;
+  options.icon = WindowIcon();
   options.fm = ui::SoundDeviceForTail(line.commandTail) == ui::SoundDevice::kFm;
   return platform::MakeWindowBackend(options);
 }

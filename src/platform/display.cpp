@@ -103,7 +103,15 @@ void Display::WritePlanes(int page, int offset, uint8_t mapMask, uint8_t bitMask
 }
 
 std::vector<Rgb> Display::Render() const {
-  std::vector<Rgb> out(static_cast<size_t>(RenderWidth()) * RenderHeight());
+  std::vector<Rgb> out;
+  RenderRows(out, {});
+  return out;
+}
+
+void Display::RenderRows(std::vector<Rgb>& out, const std::vector<uint8_t>& rows) const {
+  const size_t w = static_cast<size_t>(RenderWidth()), h = static_cast<size_t>(RenderHeight());
+  out.resize(w * h);
+  const auto wanted = [&rows](size_t y) { return rows.empty() || (y < rows.size() && rows[y]); };
   auto rgbOf = [this](int reg) {
     const auto& c = dac_[reg & 255];
     return Rgb{To8Bit(c[0]), To8Bit(c[1]), To8Bit(c[2])};
@@ -111,35 +119,37 @@ std::vector<Rgb> Display::Render() const {
   if (mode_ == kModeText) {
     // Text attributes: low nibble foreground, high nibble background (bit 7 an intensity bit
     // when bright backgrounds are on; blinking text is not shown).
-    const int h = 14;
+    const int gh = 14;
     const int bgMask = brightBackgrounds ? 15 : 7;
-    for (int row = 0; row < kTextRows; ++row)
+    for (int row = 0; row < kTextRows; ++row) {
+      bool any = false;
+      for (int gy = 0; gy < gh; ++gy) any = any || wanted(static_cast<size_t>(row * gh + gy));
+      if (!any) continue;
       for (int col = 0; col < kTextColumns; ++col) {
         const TextCell& cell = Cell(col, row);
         const Rgb fg = rgbOf(palette_[cell.attr & 15]);
         const Rgb bg = rgbOf(palette_[(cell.attr >> 4) & bgMask]);
         const uint8_t* g = Glyph(Font::k8x14, cell.ch);
         const bool cursorHere = cursorVisible && col == cursorColumn && row == cursorRow;
-        for (int gy = 0; gy < h; ++gy) {
+        for (int gy = 0; gy < gh; ++gy) {
           uint8_t bits = g[gy];
           if (cursorHere && gy >= 12) bits = 0xFF;
-          Rgb* dst = &out[static_cast<size_t>(row * h + gy) * 640 + col * 8];
+          Rgb* dst = &out[static_cast<size_t>(row * gh + gy) * 640 + col * 8];
           for (int gx = 0; gx < 8; ++gx) dst[gx] = (bits & (0x80 >> gx)) ? fg : bg;
         }
       }
-    return out;
+    }
+    return;
   }
   const uint8_t* src = Page(visiblePage_);
-  if (mode_ == kMode13) {
-    std::array<Rgb, 256> lut;
-    for (int i = 0; i < 256; ++i) lut[i] = rgbOf(i);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = lut[src[i]];
-  } else {
-    std::array<Rgb, 16> lut;
-    for (int i = 0; i < 16; ++i) lut[i] = rgbOf(palette_[i]);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = lut[src[i] & 15];
+  std::array<Rgb, 256> lut;
+  for (int i = 0; i < 256; ++i) lut[i] = mode_ == kMode13 ? rgbOf(i) : rgbOf(palette_[i & 15]);
+  for (size_t y = 0; y < h; ++y) {
+    if (!wanted(y)) continue;
+    const uint8_t* in = src + y * w;
+    Rgb* dst = &out[y * w];
+    for (size_t x = 0; x < w; ++x) dst[x] = lut[in[x]];
   }
-  return out;
 }
 
 }  // namespace platform

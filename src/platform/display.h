@@ -86,6 +86,9 @@ class Display {
 
   // The visible picture as RGB, Width() x Height() (640 x 350 in text mode).
   std::vector<Rgb> Render() const;
+  // The same into `out` (resized to it), drawing only the rows marked in `rows` (one flag a
+  // row of the picture; every row when empty) and leaving the others as they are.
+  void RenderRows(std::vector<Rgb>& out, const std::vector<uint8_t>& rows) const;
   int RenderWidth() const { return IsGraphics() ? width_ : 640; }
   int RenderHeight() const { return IsGraphics() ? height_ : 350; }
 

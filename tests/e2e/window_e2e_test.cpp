@@ -1,12 +1,30 @@
-// The real tsfile with a window: without a display it says so and ends.
+// The real tsfile with a window: without a display it says so and ends; under a virtual X
+// server, driven by xdotool, its window shows the headless screens and holds the pointer in a
+// dialog's mouse window.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "e2e/harness.h"
+#include "platform/sdl/sharp_scaler.h"
+#include "platform/sdl/viewport.h"
 
 namespace e2e {
 namespace {
@@ -46,6 +64,284 @@ TEST(WindowE2E, WithoutAHomeTheWindowIsNeverOpened) {
   const RunResult r = h.RunWindow({"--no-sound"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("no home directory"), std::string::npos) << r.err;
+}
+
+// ---- Under a virtual X server ----
+
+bool OnPath(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// Starts a program in the background with extra environment and its output into files.
+pid_t Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+            const std::string& outPath, const std::string& errPath) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0) _exit(126);
+    dup2(in, 0), dup2(out, 1), dup2(err, 2);
+    setpgid(0, 0);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    alarm(60);  // whatever goes wrong, nothing outlives the test for long
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits up to `seconds` for `done`; true when it came.
+bool Within(double seconds, const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+// The exit status of a child, waiting at most `seconds`; -1 when it is still running.
+int ExitStatus(pid_t pid, double seconds) {
+  int status = 0, result = -1;
+  Within(seconds, [&] {
+    if (waitpid(pid, &status, WNOHANG) != pid) return false;
+    result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+  });
+  return result;
+}
+
+// An Xvfb of 800 x 600 whose screen is also a file (XWD) to look at.
+class VirtualScreen {
+ public:
+  explicit VirtualScreen(const std::string& dir) : dir_(dir) {
+    std::filesystem::create_directories(dir);
+    pid_ = Start({"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-fbdir", dir,
+                  "-nolisten", "tcp"},
+                 {}, dir + "/display", dir + "/xvfb.err");
+    Within(10, [&] {
+      std::ifstream in(dir + "/display");
+      return static_cast<bool>(in >> number_);
+    });
+  }
+  ~VirtualScreen() {
+    if (pid_ > 0) kill(pid_, SIGTERM), ExitStatus(pid_, 5);
+  }
+  bool Up() const { return number_ >= 0; }
+  std::string Display() const { return ":" + std::to_string(number_); }
+
+  // The screen's pixels in the rectangle, RGB.
+  std::vector<platform::Rgb> Pixels(int x0, int y0, int w, int h) const {
+    std::ifstream in(dir_ + "/Xvfb_screen0", std::ios::binary);
+    std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto word = [&d](int i) {
+      const auto* p = reinterpret_cast<const unsigned char*>(d.data()) + 4 * i;
+      return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    };
+    std::vector<platform::Rgb> out;
+    if (d.size() < 100) return out;
+    const size_t start = word(0) + 12 * word(19), bytesPerLine = word(12);
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) {
+        const size_t at = start + y * bytesPerLine + 4 * x;
+        if (at + 3 > d.size()) return {};
+        out.push_back({static_cast<uint8_t>(d[at + 2]), static_cast<uint8_t>(d[at + 1]),
+                       static_cast<uint8_t>(d[at])});
+      }
+    return out;
+  }
+
+ private:
+  std::string dir_;
+  pid_t pid_ = -1;
+  int number_ = -1;
+};
+
+// A headless screenshot as the window shows it in a picture of w x h.
+std::vector<platform::Rgb> AsWindowShowsIt(const Image& shot, int w, int h) {
+  std::vector<platform::Rgb> screen;
+  for (size_t i = 0; i + 2 < shot.rgb.size(); i += 3)
+    screen.push_back({shot.rgb[i], shot.rgb[i + 1], shot.rgb[i + 2]});
+  platform::SharpScaler scaler;
+  scaler.Configure(shot.width, shot.height, w, h);
+  std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+  scaler.Draw(screen.data(), std::vector<uint8_t>(shot.height, 1), out.data(), w);
+  std::vector<platform::Rgb> rgb;
+  for (uint32_t p : out)
+    rgb.push_back(
+        {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)});
+  return rgb;
+}
+
+// How many pixels differ, leaving out the drive panel (its free space follows the disk) and
+// the pointer's square (the server draws it into the screen).
+int Differences(const std::vector<platform::Rgb>& got, const std::vector<platform::Rgb>& want,
+                int w, int h, platform::Point pointer) {
+  if (got.size() != want.size()) return w * h;
+  const platform::Viewport v{0, 0, w, h};
+  int n = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const platform::Point s = platform::OutputToScreen(v, 640, 350, {x, y});
+      if (s.x >= 510 && s.y >= 50 && s.y <= 270) continue;
+      if (x >= pointer.x - 2 && x < pointer.x + 24 && y >= pointer.y - 2 && y < pointer.y + 24)
+        continue;
+      if (!(got[y * w + x] == want[y * w + x])) ++n;
+    }
+  return n;
+}
+
+class RealWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "openbox", "xwininfo", "xprop"})
+      if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    screen_ = std::make_unique<VirtualScreen>(h_.Path("x"));
+    if (!screen_->Up()) GTEST_SKIP() << "Xvfb did not start: " << h_.Read("x/xvfb.err");
+    // A window manager, as on a desktop: full screen is its to grant.
+    wm_ = Start({"openbox", "--sm-disable", "--config-file", h_.File("openbox.xml", kOpenbox)},
+                {{"DISPLAY", screen_->Display()}, {"HOME", h_.Dir("wmhome")}}, h_.Path("wm.out"),
+                h_.Path("wm.err"));
+    Within(5, [&] {
+      return Xdo("-root _NET_SUPPORTING_WM_CHECK", "xprop").find("window id") != std::string::npos;
+    });
+  }
+  void TearDown() override {
+    if (wm_ > 0) kill(wm_, SIGTERM), ExitStatus(wm_, 5);
+  }
+
+  // The output of an X client (xdotool, xwininfo, xprop) with its arguments.
+  std::string Xdo(const std::string& args, const std::string& tool = "xdotool") {
+    const std::string command =
+        "DISPLAY=" + screen_->Display() + " timeout 10 " + tool + " " + args;
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+      char buf[256];
+      while (fgets(buf, sizeof buf, p)) out += buf;
+      pclose(p);
+    }
+    return out;
+  }
+  std::map<std::string, int> Shell(const std::string& args) {
+    std::map<std::string, int> values;
+    std::stringstream lines(Xdo(args));
+    for (std::string line; std::getline(lines, line);)
+      if (const size_t eq = line.find('='); eq != std::string::npos)
+        values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    return values;
+  }
+  // The window's place on the screen, as the window system has it (under the manager's
+  // frame, so xdotool's own geometry is not it).
+  platform::Viewport Geometry(const std::string& window) {
+    std::map<std::string, int> v;
+    std::stringstream lines(Xdo("-id " + window, "xwininfo"));
+    for (std::string line; std::getline(lines, line);)
+      if (const size_t colon = line.find(':'); colon != std::string::npos)
+        v[line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' '))] =
+            std::atoi(line.c_str() + colon + 1);
+    return {v["Absolute upper-left X"], v["Absolute upper-left Y"], v["Width"], v["Height"]};
+  }
+  platform::Point Pointer() {
+    const auto at = Shell("getmouselocation --shell");
+    return {at.count("X") ? at.at("X") : -1, at.count("Y") ? at.at("Y") : -1};
+  }
+  // Waits until the window's picture is the screenshot's (at the window's size).
+  ::testing::AssertionResult Shows(const std::string& window, const std::string& shot) {
+    const Image image = h_.Screenshot(shot);
+    int diff = -1, w = 0, hgt = 0;
+    Within(10, [&] {
+      const platform::Viewport g = Geometry(window);
+      if (g.w <= 0 || g.h <= 0) return false;
+      w = g.w, hgt = g.h;
+      const platform::Point p = Pointer();
+      diff = Differences(screen_->Pixels(g.x, g.y, w, hgt), AsWindowShowsIt(image, w, hgt), w, hgt,
+                         {p.x - g.x, p.y - g.y});
+      return diff == 0;
+    });
+    if (diff == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << diff << " pixels differ from " << shot << " at " << w << " x " << hgt;
+  }
+
+  // No decorations to move the window, and no key bindings of its own.
+  static constexpr const char* kOpenbox =
+      "<?xml version=\"1.0\"?><openbox_config xmlns=\"http://openbox.org/3.4/rc\">"
+      "<keyboard></keyboard><mouse></mouse>"
+      "<applications><application class=\"*\"><decor>no</decor></application></applications>"
+      "</openbox_config>";
+
+  Harness h_;
+  std::unique_ptr<VirtualScreen> screen_;
+  pid_t wm_ = -1;
+};
+
+TEST_F(RealWindow, StartAClickThroughAHeldMouseWindowFullScreenAndLeave) {
+  h_.File("D/DOCS/NOTE.TXT", "d");
+  h_.File("E/ONLY-E.TXT", "e");
+  // The headless screens to compare with: the start, and drive E: chosen from the drive list
+  // by a click below it (the driver's window takes it to E:, the last bar).
+  ASSERT_EQ(h_.Run("screenshot start.png\nkey F1\nscreenshot list.png\nclick 100 330\n"
+                   "screenshot e.png\n")
+                .status,
+            0);
+
+  std::vector<std::string> args = h_.Arguments();
+  const pid_t pid = Start(args,
+                          {{"DISPLAY", screen_->Display()},
+                           {"WAYLAND_DISPLAY", ""},
+                           {"SDL_VIDEODRIVER", ""},
+                           {"HOME", h_.Dir("home")},
+                           {"XDG_RUNTIME_DIR", ""}},
+                          h_.Path("window.out"), h_.Path("window.err"));
+  const std::string window = Xdo("search --sync --onlyvisible --name Tessaron");
+  ASSERT_FALSE(window.empty()) << h_.Read("window.err");
+  const std::string win = window.substr(0, window.find('\n'));
+  Xdo("windowfocus --sync " + win);
+  EXPECT_TRUE(Shows(win, "start.png"));
+
+  // The drive list holds the pointer: sent over the file list, it comes back onto the list's
+  // last bar, and the click there is taken there.
+  Xdo("key F1");
+  EXPECT_TRUE(Shows(win, "list.png"));
+  Xdo("mousemove --window " + win + " 100 460");
+  const platform::Viewport v = Geometry(win);
+  const platform::Viewport held = platform::HeldArea(v, {461, 147, 539, 212}, 640, 350);
+  const auto inside = [&] {
+    const platform::Point p = Pointer();
+    return p.x >= held.x && p.x < held.x + held.w && p.y >= held.y && p.y < held.y + held.h;
+  };
+  EXPECT_TRUE(Within(5, inside)) << Pointer().x << "," << Pointer().y;
+  Xdo("click 1");
+  Xdo("mousemove 0 0");  // off the window once the list has let it go
+  EXPECT_TRUE(Shows(win, "e.png"));
+  EXPECT_EQ(Pointer(), (platform::Point{0, 0}));
+
+  // Alt+Enter: the whole screen, the picture as large as fits; again: the window as it was.
+  Xdo("key alt+Return");
+  EXPECT_TRUE(Within(5, [&] { return Geometry(win).w == 800; }));
+  EXPECT_TRUE(Shows(win, "e.png"));
+  Xdo("key alt+Return");
+  EXPECT_TRUE(Within(5, [&] { return Geometry(win).w == 640; }));
+  EXPECT_TRUE(Shows(win, "e.png"));
+
+  // Leaving: Esc, then Continue; the normal exit.
+  Xdo("key Escape");
+  Xdo("key c");
+  const int status = ExitStatus(pid, 10);
+  if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+  EXPECT_EQ(status, 0) << h_.Read("window.err");
+  // Nothing on standard error but, without a sound card, the one line that says so.
+  const std::string err = h_.Read("window.err");
+  EXPECT_TRUE(err.empty() || err == "tsfile: sound is off: no audio device found\n") << err;
+  EXPECT_TRUE(std::filesystem::is_empty(h_.Path("home")));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/display.h"
@@ -63,8 +64,6 @@ class SdlBackend : public Backend {
   void SyncPointer(Machine& machine);
   // Puts the host pointer on the driver's pointer.
   void WarpTo(const MouseStatus& s);
-  void HoldPointer(const MouseWindowRect& window);
-  void ReleasePointer();
   // Between the window's coordinates (events, warps) and its pixels (the picture).
   Point WindowToOutput(int x, int y) const;
   Point OutputToWindow(Point p) const;
@@ -97,6 +96,11 @@ SdlBackend::SdlBackend(const WindowOptions& options) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw WindowError(NoDisplayMessage(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")));
   }
+  // On X11 the window's pixels go to the server through shared memory, the rows that changed
+  // alone; SDL would otherwise draw them through OpenGL, which without a GPU is a software
+  // renderer that sends the whole window at every change. Elsewhere (Wayland) SDL's own way
+  // is the only one.
+  if (std::string_view(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   try {
     OpenWindow(options);
   } catch (...) {
@@ -235,12 +239,8 @@ SdlBackend::Got SdlBackend::Handle(Machine& machine, const SDL_Event& event) {
     }
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          // The picture moved: a held pointer's rectangle moves with it.
-          if (held_) HoldPointer(*held_);
-          picture_->Redraw();
-          break;
         case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
           picture_->Redraw();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -317,11 +317,12 @@ void SdlBackend::SyncPointer(Machine& machine) {
     cursorShown_ = visible;
   }
   const MouseWindowRect window = machine.mouse.Window();
-  if (machine.mouse.installed && HoldsHostPointer(window, mouseW_, mouseH_)) {
-    if (held_ != window) HoldPointer(window);
-  } else if (held_) {
-    ReleasePointer();
-  }
+  // The warps of MoveMouse hold the pointer. (SDL's own confinement is no use here: on X11
+  // it stops the warps, and absolute pointer devices pass through it.)
+  if (machine.mouse.installed && HoldsHostPointer(window, mouseW_, mouseH_))
+    held_ = window;
+  else
+    held_.reset();
   if (!machine.mouse.warpPending) return;
   machine.mouse.warpPending = false;
   WarpTo(machine.mouse.State());
@@ -334,25 +335,9 @@ void SdlBackend::WarpTo(const MouseStatus& s) {
   SDL_WarpMouseInWindow(window_, o.x, o.y);
 }
 
-void SdlBackend::ReleasePointer() {
-  held_.reset();
-  SDL_SetWindowMouseRect(window_, nullptr);
-}
-
-void SdlBackend::HoldPointer(const MouseWindowRect& window) {
-  held_ = window;
-  const Viewport area = HeldArea(picture_->Place(), window, mouseW_, mouseH_);
-  const Point a = OutputToWindow({area.x, area.y});
-  const Point b = OutputToWindow({area.x + area.w - 1, area.y + area.h - 1});
-  const SDL_Rect rect{a.x, a.y, std::max(b.x - a.x + 1, 1), std::max(b.y - a.y + 1, 1)};
-  // Where the window system can, it keeps the pointer in; the warps above do it elsewhere.
-  SDL_SetWindowMouseRect(window_, &rect);
-}
-
 void SdlBackend::ToggleFullScreen() {
   fullScreen_ = !fullScreen_;
   SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  if (held_) HoldPointer(*held_);
   picture_->Redraw();
 }
 

@@ -23,9 +23,9 @@ Viewport WindowPicture::Place() const {
 void WindowPicture::Present(const Display& display) {
   const std::vector<uint8_t>& rows = changes_.Update(display);
   if (!changes_.Any()) return;
-  picture_ = display.Render();
   const bool resized = display.RenderWidth() != pictureW_ || display.RenderHeight() != pictureH_;
   pictureW_ = display.RenderWidth(), pictureH_ = display.RenderHeight();
+  display.RenderRows(picture_, resized ? std::vector<uint8_t>{} : rows);
   Draw(rows, resized);
 }
 
