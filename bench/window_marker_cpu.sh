@@ -20,8 +20,8 @@ work=$(mktemp -d)
 xvfb_pid=""
 ts_pid=""
 cleanup() {
-  [ -n "$ts_pid" ] && kill "$ts_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$ts_pid" ]; then kill "$ts_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
