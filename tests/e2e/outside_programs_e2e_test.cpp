@@ -78,6 +78,17 @@ TEST(OutsideProgramsE2E, ViewRunsTheViewerInTheConsoleAndTheScreenComesBackExact
   EXPECT_TRUE(SamePixels(h.Screenshot("before.png"), h.Screenshot("after.png")));
 }
 
+TEST(OutsideProgramsE2E, AViewerThatCannotStartSaysSoUntilAKey) {
+  Harness h;
+  h.File("tessaron.ini", "[programs]\nLIST = " + h.Path("no-such-viewer") + "\n");
+  h.File("D/A.TXT", "a");
+  h.cwd = h.Path("D");
+  RunOk(h, "key v\nkey Enter\nstate @s.json\nkey x\nstate @after.json\n");
+  EXPECT_EQ(ConsoleText(h.State("s.json")).substr(0, 61),
+            "Bad command or file name\nPress any key to return to Tessaron\n");
+  EXPECT_EQ(h.State("after.json")["screenMode"], 16);
+}
+
 TEST(OutsideProgramsE2E, TheEndOfTheScriptEndsTheRunningProgramAndTheFileManager) {
   Harness h;
   const std::string pid = h.Path("pid.log");
