@@ -52,6 +52,7 @@ struct StateRecord {
   std::string resumeDir;  // trailing blanks removed; "" = none
 
   static constexpr int kLength = 82;
+  static constexpr size_t kResumeLength = 80;
   static StateRecord Parse(std::string_view bytes);
   std::string Format() const;
 };

@@ -1,5 +1,6 @@
 #include "app/full_memory.h"
 
+#include "app/startup.h"
 #include "filelist/drive_panel.h"
 
 namespace app {
@@ -19,7 +20,7 @@ void FullMemoryHandOver(App& app, external::HandOverKind kind, std::string_view 
       dos, home, external::HandOverBatchText(kind, here.fullPath, s.homeDrive, commandLine));
   if (app.stateFile.IsOpen()) {
     StateRecord record = StateRecord::Parse(app.stateFile.Read(1));
-    record.resumeDir = here.fullPath;
+    record.resumeDir = ResumeDirFor(here.fullPath);
     record.fullMemory.assign(1, '1');
     app.stateFile.Write(1, record.Format());
     app.stateFile.Close();

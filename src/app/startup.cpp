@@ -71,7 +71,7 @@ void Calibrate(App& app) {
 void Resume(App& app, StateRecord& record) {
   dos::Dos& dos = app.dos;
   const std::string startDir = filelist::CurrentLocation(dos).fullPath;
-  if (dos.SetLocation(record.resumeDir) != dos::kOk) dos.SetLocation(startDir);
+  if (!GoToSavedDirectory(dos, record.resumeDir)) dos.SetLocation(startDir);
   record.resumeDir.clear();
   app.stateFile.Write(1, record.Format());
 }
@@ -100,6 +100,25 @@ void RedrawAfterFirstRead(App& app) {
   pos.hiliteY = 69;
 }
 
+bool CurrentDirectoryReadable(dos::Dos& dos) {
+  return dos.CountFiles("*.*", filelist::kListAttrMask) >= 0;
+}
+
+// When the current directory cannot be read (another program removed it, its drive's folder
+// cannot be read), the recovery goes to the nearest parent that can, then to the drive's
+// root, then to the home directory, so that the restart has a listing to show.
+void MoveToReadableDirectory(App& app) {
+  dos::Dos& dos = app.dos;
+  if (CurrentDirectoryReadable(dos)) return;
+  std::string path = filelist::CurrentLocation(dos).fullPath;
+  while (path.size() > 3) {
+    path.erase(path.rfind('\\'));
+    if (path.size() == 2) path += '\\';
+    if (dos.SetLocation(path) == dos::kOk && CurrentDirectoryReadable(dos)) return;
+  }
+  dos.SetLocation(app.settings.homeDir);
+}
+
 void EndInHomeDirectory(App& app) {
   app.dos.SetDrive(std::string(1, app.settings.homeDrive));
   app.dos.ChangeDir(kHomeSubdir);
@@ -107,6 +126,32 @@ void EndInHomeDirectory(App& app) {
 }
 
 }  // namespace
+
+std::string ResumeDirFor(const std::string& fullPath) {
+  std::string dir = fullPath;
+  while (dir.size() > StateRecord::kResumeLength && dir.size() > 3) {
+    dir.erase(dir.rfind('\\'));
+    if (dir.size() == 2) dir += '\\';
+  }
+  return dir;
+}
+
+bool GoToSavedDirectory(dos::Dos& dos, const std::string& fullPath) {
+  // One folder at a time from the root: a saved path may be longer than a path the DOS
+  // services take whole.
+  if (fullPath.size() < 3 || fullPath[1] != ':' || fullPath[2] != '\\') return false;
+  const std::string saved = filelist::CurrentLocation(dos).fullPath;
+  bool ok = dos.SetLocation(fullPath.substr(0, 3)) == dos::kOk;
+  for (size_t at = 3; ok && at < fullPath.size();) {
+    size_t end = fullPath.find('\\', at);
+    if (end == std::string::npos) end = fullPath.size();
+    const std::string part = fullPath.substr(at, end - at);
+    ok = !part.empty() && part != "." && part != ".." && dos.ChangeDir(part) == dos::kOk;
+    at = end + 1;
+  }
+  if (!ok) dos.SetLocation(saved);
+  return ok;
+}
 
 std::optional<char> FindHomeDrive(dos::Dos& dos) {
   for (char letter : {'C', 'D', 'E'})
@@ -259,6 +304,7 @@ void Startup(App& app, const StartupOptions& options) {
 
 bool RecoverFromError(App& app) {
   ui::CopyPage(app.ui, 1, 0);
+  MoveToReadableDirectory(app);
   const int count = app.dos.CountFiles("*.*", filelist::kListAttrMask);
   filelist::FileList& list = app.list;
   list.table.Reset(count);
@@ -285,12 +331,18 @@ void RestartAfterError(App& app) {
 
 void NormalExit(App& app) {
   dos::Dos& dos = app.dos;
-  if (app.stateFile.IsOpen()) {
-    StateRecord record = StateRecord::Parse(app.stateFile.Read(1));
-    record.resumeDir.clear();
-    record.soundOff = "0";
-    if (app.settings.fullMemory == 1) record.fullMemory = "1";
-    app.stateFile.Write(1, record.Format());
+  // The record is only a convenience of the next start: a failure to update it must not keep
+  // the exit from going home and removing T6.BAT.
+  try {
+    if (app.stateFile.IsOpen()) {
+      StateRecord record = StateRecord::Parse(app.stateFile.Read(1));
+      record.resumeDir.clear();
+      record.soundOff = "0";
+      if (app.settings.fullMemory == 1) record.fullMemory = "1";
+      app.stateFile.Write(1, record.Format());
+    }
+  } catch (const filelist::RunTimeError& e) {
+    std::cerr << "tsfile: the state record was not updated: " << e.what() << "\n";
   }
   dos.SetDrive(std::string(1, app.settings.homeDrive));
   dos.ChangeDir(app.settings.homeDir);

@@ -76,6 +76,13 @@ bool RecoverFromError(App& app);
 // "Error! Restarting!", the directory read again and the cursor hilited.
 void RestartAfterError(App& app);
 
+// The directory a full-memory hand-over saves in the state record: the current one, or the
+// nearest parent that fits the record when it is longer (never a cut path).
+std::string ResumeDirFor(const std::string& fullPath);
+// Makes a saved "X:\DIR\..." current, one folder at a time (any length); false, with the
+// location unchanged, when some folder of it is no longer there.
+bool GoToSavedDirectory(dos::Dos& dos, const std::string& fullPath);
+
 // The state record written for a clean end (resume directory blank), the home directory made
 // current and T6.BAT removed.
 void NormalExit(App& app);

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -72,6 +73,10 @@ TEST(StartLocation, HostWorkingDirectoryOnAMappedDriveElseHome) {
 
 // ---- The state record and the resume directory ----
 
+// "D:\" and six folders of 12 characters: 80 characters.
+const std::string kLongDir =
+    "D:\\ABCDEFGH.IJK\\ABCDEFGH.IJK\\ABCDEFGH.IJK\\ABCDEFGH.IJK\\ABCDEFGH.IJK\\ABCDEFGH.IJK";
+
 TEST(StateRecord, ResumeDirectoryRules) {
   const struct {
     std::string fullMemory, resumeDir;
@@ -84,10 +89,15 @@ TEST(StateRecord, ResumeDirectoryRules) {
       // A directory that has gone since: the start location, and the record is consumed.
       {"1", "D:\\GONE", "C:\\TESSARON", ""},
       {"1", "", "C:\\TESSARON", ""},
+      // Exactly as long as the record holds: longer than a path the DOS services take whole.
+      {"1", kLongDir, kLongDir, ""},
   };
+  ASSERT_EQ(kLongDir.size(), StateRecord::kResumeLength);
+  ASSERT_EQ(kLongDir.size(), StateRecord::kResumeLength);
   for (const auto& c : cases) {
     AppFixture f;
     f.tree.Dir("D/WORK");
+    f.tree.Dir("D/ABCDEFGH.IJK/ABCDEFGH.IJK/ABCDEFGH.IJK/ABCDEFGH.IJK/ABCDEFGH.IJK/ABCDEFGH.IJK");
     f.Write(f.HomeFile("TSMP.FHW"), StateBytes(c.fullMemory, c.resumeDir));
     f.StartUp();
     const std::string where = c.fullMemory + " " + c.resumeDir;
@@ -95,6 +105,27 @@ TEST(StateRecord, ResumeDirectoryRules) {
     EXPECT_EQ(f.Read(f.HomeFile("TSMP.FHW")), StateBytes(c.fullMemory, c.resumeAfter)) << where;
     EXPECT_EQ(f.app().settings.fullMemory, c.fullMemory == "1" ? 1 : 0) << where;
   }
+}
+
+TEST(StateRecord, ALongCurrentDirectoryIsSavedAsItsNearestParentThatFits) {
+  EXPECT_EQ(ResumeDirFor("D:\\WORK"), "D:\\WORK");
+  EXPECT_EQ(ResumeDirFor(kLongDir), kLongDir);
+  EXPECT_EQ(ResumeDirFor(kLongDir + "\\MORE"), kLongDir);
+  EXPECT_EQ(ResumeDirFor(kLongDir + "X"), kLongDir.substr(0, 67));
+  EXPECT_EQ(ResumeDirFor("D:\\" + std::string(90, 'A')), "D:\\");
+}
+
+// A FIFO standing as the state record is refused at once (never waited on); the run goes on
+// and its end still goes home and removes T6.BAT.
+TEST(StateRecord, AFifoAsTheRecordNeitherHangsNorKeepsTheBatchFile) {
+  AppFixture f;
+  ASSERT_EQ(::mkfifo(f.HomeFile("TSMP.FHW").c_str(), 0644), 0);
+  f.Write(f.HomeFile("T6.BAT"), "@ECHO OFF\r\n");
+  EXPECT_EQ(f.RunApp(), 0);
+  EXPECT_EQ(f.app().settings.errorCount, 1);
+  EXPECT_FALSE(fs::exists(f.HomeFile("T6.BAT")));
+  EXPECT_TRUE(fs::is_fifo(f.HomeFile("TSMP.FHW")));
+  EXPECT_EQ(f.Location(), "C:\\TESSARON");
 }
 
 TEST(StateRecord, CreatedEmptyAndKeptOpenForTheRun) {
@@ -319,6 +350,32 @@ TEST(Recovery, TwoErrorsRebuildTheListTheThirdEndsAtHome) {
   EXPECT_EQ(app.settings.errorCount, 3);
   EXPECT_EQ(f.Location(), "C:\\TESSARON");
   EXPECT_FALSE(app.stateFile.IsOpen());
+}
+
+// The listed folder removed by another program: the restart lists its nearest parent that is
+// still there, or the home directory when the whole drive is gone; the session goes on.
+TEST(Recovery, AVanishedFolderRestartsInTheNearestParentThenAtHome) {
+  AppFixture f;
+  f.tree.File("D/WORK/KEEP.TXT", "1");
+  f.tree.File("D/WORK/GONE/DEEP/A.TXT", "1");
+  f.tree.File("E/X/B.TXT", "1");
+  f.options.hostCwd = f.Host('D', "WORK/GONE/DEEP");
+  f.StartUp();
+  App& app = f.app();
+  EXPECT_EQ(f.Location(), "D:\\WORK\\GONE\\DEEP");
+  fs::remove_all(f.Host('D', "WORK/GONE"));
+  ASSERT_TRUE(RecoverFromError(app));
+  RestartAfterError(app);
+  EXPECT_EQ(f.Location(), "D:\\WORK");
+  EXPECT_EQ(app.list.table.location.fullPath, "D:\\WORK");
+
+  ASSERT_EQ(f.dos().SetLocation("E:\\X"), 0);
+  fs::remove_all(f.Host('E', ""));
+  ASSERT_TRUE(RecoverFromError(app));
+  RestartAfterError(app);
+  EXPECT_EQ(f.Location(), "C:\\TESSARON");
+  EXPECT_EQ(app.settings.errorCount, 2);
+  EXPECT_GT(app.list.table.n, 0);
 }
 
 TEST(Recovery, AnErrorDuringStartUpContinuesWithTheListing) {
