@@ -295,5 +295,30 @@ TEST(MakeViewE2E, ViewHiddenDirectoryDecidesWhetherTheRootListsTHIDE) {
   EXPECT_FALSE(hasThide(hidden));
 }
 
+// Each command from its button, with what it did read back from the disk.
+TEST(FileButtonsE2E, EachButtonRunsItsCommand) {
+  Harness h;
+  h.File("D/A.TXT", "printed");
+  h.File("tessaron.ini", "[printer]\nlpt1 = file:" + h.Path("lpt1.out") + "\n");
+  h.cwd = h.Path("D");
+  RunOk(h,
+        "click 96 14\nkey Enter\nkey Alt+C\ntype B.TXT\nkey Enter\n"                    // ReName
+        "click 156 14\nkey Enter\nkey Alt+C\ntype BUTTONS\nkey Enter\n"                 // Label
+        "click 496 171\nkey Enter\n"                                                    // Print
+        "click 60 325\nclick 212 198\ntype MADE\nkey Enter\nclick 212 243\n"            // Make
+        "click 156 34\nclick 410 274\nclick 500 163\n"                                  // Info
+        "click 456 34\nkey Enter\nkey Alt+C\ntype *.TXT\nkey Enter\nstate @s.json\n");  // Find
+  EXPECT_TRUE(h.Exists("D/B.TXT"));
+  EXPECT_NE(h.Read("tessaron.ini").find("BUTTONS"), std::string::npos);
+  EXPECT_EQ(h.Read("lpt1.out"), "printed");
+  EXPECT_TRUE(fs::is_directory(h.Path("D/MADE")));
+  struct stat st {};
+  ASSERT_EQ(stat(h.Path("D/B.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & S_IWUSR, 0u);  // Read Only pressed in the Info window
+  const json s = h.State("s.json");
+  EXPECT_TRUE(s["findResults"]);
+  EXPECT_EQ(s["foundPaths"], Names{"\\B.TXT"});
+}
+
 }  // namespace
 }  // namespace e2e
