@@ -283,13 +283,14 @@ class RealWindow : public ::testing::Test {
   pid_t wm_ = -1;
 };
 
-TEST_F(RealWindow, StartAClickThroughAHeldMouseWindowFullScreenAndLeave) {
+TEST_F(RealWindow, StartWheelAClickThroughAHeldMouseWindowFullScreenAndLeave) {
   h_.File("D/DOCS/NOTE.TXT", "d");
   h_.File("E/ONLY-E.TXT", "e");
-  // The headless screens to compare with: the start, and drive E: chosen from the drive list
-  // by a click below it (the driver's window takes it to E:, the last bar).
-  ASSERT_EQ(h_.Run("screenshot start.png\nkey F1\nscreenshot list.png\nclick 100 330\n"
-                   "screenshot e.png\n")
+  // The headless screens to compare with: the start, the cursor a row down, the drive list,
+  // and drive E: chosen from it by a click below it (the driver's window takes the pointer to
+  // E:, the last bar).
+  ASSERT_EQ(h_.Run("screenshot start.png\nkey Down\nscreenshot down.png\nkey F1\n"
+                   "screenshot list.png\nclick 100 330\nscreenshot e.png\n")
                 .status,
             0);
 
@@ -306,6 +307,9 @@ TEST_F(RealWindow, StartAClickThroughAHeldMouseWindowFullScreenAndLeave) {
   const std::string win = window.substr(0, window.find('\n'));
   Xdo("windowfocus --sync " + win);
   EXPECT_TRUE(Shows(win, "start.png"));
+  // A notch of the wheel towards the user moves the list cursor down a row.
+  Xdo("mousemove --window " + win + " 300 200 click 5");
+  EXPECT_TRUE(Shows(win, "down.png"));
 
   // The drive list holds the pointer: sent over the file list, it comes back onto the list's
   // last bar, and the click there is taken there.
