@@ -64,6 +64,7 @@ class SdlBackend : public Backend {
   void SyncPointer(Machine& machine);
   // Puts the host pointer on the driver's pointer.
   void WarpTo(const MouseStatus& s);
+  void Confine();
   // Between the window's coordinates (events, warps) and its pixels (the picture).
   Point WindowToOutput(int x, int y) const;
   Point OutputToWindow(Point p) const;
@@ -75,6 +76,7 @@ class SdlBackend : public Backend {
   int mouseW_ = 640, mouseH_ = 350;
   // The driver's window the host pointer is held in, if any.
   std::optional<MouseWindowRect> held_;
+  bool warpsMovePointer_ = true;
   std::unique_ptr<SdlAudio> audio_;
   uint64_t start_ = 0;
   bool fullScreen_ = false;
@@ -101,6 +103,7 @@ SdlBackend::SdlBackend(const WindowOptions& options) {
   // renderer that sends the whole window at every change. Elsewhere (Wayland) SDL's own way
   // is the only one.
   if (std::string_view(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  warpsMovePointer_ = std::string_view(driver) != "wayland";
   try {
     OpenWindow(options);
   } catch (...) {
@@ -239,8 +242,11 @@ SdlBackend::Got SdlBackend::Handle(Machine& machine, const SDL_Event& event) {
     }
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          Confine();  // the picture moved, and the held rectangle with it
+          picture_->Redraw();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
           picture_->Redraw();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -317,12 +323,12 @@ void SdlBackend::SyncPointer(Machine& machine) {
     cursorShown_ = visible;
   }
   const MouseWindowRect window = machine.mouse.Window();
-  // The warps of MoveMouse hold the pointer. (SDL's own confinement is no use here: on X11
-  // it stops the warps, and absolute pointer devices pass through it.)
-  if (machine.mouse.installed && HoldsHostPointer(window, mouseW_, mouseH_))
-    held_ = window;
-  else
-    held_.reset();
+  std::optional<MouseWindowRect> hold;
+  if (machine.mouse.installed && HoldsHostPointer(window, mouseW_, mouseH_)) hold = window;
+  if (hold != held_) {
+    held_ = hold;
+    Confine();
+  }
   if (!machine.mouse.warpPending) return;
   machine.mouse.warpPending = false;
   WarpTo(machine.mouse.State());
@@ -333,6 +339,22 @@ void SdlBackend::WarpTo(const MouseStatus& s) {
   if (SDL_GetMouseFocus() != window_) return;
   const Point o = OutputToWindow(ScreenToOutput(picture_->Place(), mouseW_, mouseH_, {s.x, s.y}));
   SDL_WarpMouseInWindow(window_, o.x, o.y);
+}
+
+// The warps of MoveMouse hold the pointer where the window system lets a program move it (X11;
+// there SDL's own confinement would stop the warps, and absolute pointer devices pass through
+// it). Wayland moves no pointer for a program: there only its confinement can hold it.
+void SdlBackend::Confine() {
+  if (warpsMovePointer_) return;
+  if (!held_) {
+    SDL_SetWindowMouseRect(window_, nullptr);
+    return;
+  }
+  const Viewport area = HeldArea(picture_->Place(), *held_, mouseW_, mouseH_);
+  const Point a = OutputToWindow({area.x, area.y});
+  const Point b = OutputToWindow({area.x + area.w - 1, area.y + area.h - 1});
+  const SDL_Rect rect{a.x, a.y, std::max(b.x - a.x + 1, 1), std::max(b.y - a.y + 1, 1)};
+  SDL_SetWindowMouseRect(window_, &rect);
 }
 
 void SdlBackend::ToggleFullScreen() {
