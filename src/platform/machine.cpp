@@ -37,6 +37,18 @@ bool Machine::MouseWheel(int rows) {
   return true;
 }
 
+namespace {
+
+// The program's texts are CP437; the JSON shows them as Unicode.
+std::vector<std::string> AsUnicode(const std::vector<std::string>& texts) {
+  std::vector<std::string> out;
+  out.reserve(texts.size());
+  for (const std::string& t : texts) out.push_back(Cp437ToUtf8(t));
+  return out;
+}
+
+}  // namespace
+
 nlohmann::json Machine::DumpState() {
   nlohmann::json state = stateProvider ? stateProvider() : nlohmann::json::object();
   state["screenMode"] = display.Mode();
@@ -49,11 +61,11 @@ nlohmann::json Machine::DumpState() {
       while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
       rows.push_back(Cp437ToUtf8(text));
     }
-    state["console"] = {{"program", consoleProgram}, {"screen", rows}};
+    state["console"] = {{"program", Cp437ToUtf8(consoleProgram)}, {"screen", rows}};
   }
-  state["messages"] = journal.messages;
+  state["messages"] = AsUnicode(journal.messages);
   state["sounds"] = journal.sounds;
-  state["commands"] = journal.commands;
+  state["commands"] = AsUnicode(journal.commands);
   journal.Clear();
   return state;
 }

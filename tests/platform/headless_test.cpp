@@ -191,6 +191,18 @@ TEST_F(Headless, StateFileHoldsTheJournalSinceTheLastDump) {
   EXPECT_TRUE(s2["sounds"].empty());
 }
 
+// Command lines and messages name files by their CP437 names: the state shows them as Unicode.
+TEST_F(Headless, StateFileShowsCp437TextsOfTheJournalAsUnicode) {
+  auto m = Run("state @/s.json\nkey a\n");
+  m->journal.commands.push_back("LIST \x90T\x82.TXT");
+  m->journal.messages.push_back("Copying File \xE1");
+  ASSERT_TRUE(m->WaitInput(-1));
+  std::ifstream in(dir_ + "/s.json");
+  const auto s = nlohmann::json::parse(in);
+  EXPECT_EQ(s["commands"], nlohmann::json::array({"LIST \u00c9T\u00e9.TXT"}));
+  EXPECT_EQ(s["messages"], nlohmann::json::array({"Copying File \u00df"}));
+}
+
 TEST_F(Headless, OutputsThatCannotBeWrittenAreErrors) {
   for (const char* script : {"state @/missing/s.json\n", "screenshot @/missing/s.png\n"}) {
     auto m = Run(script);
