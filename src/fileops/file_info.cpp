@@ -156,7 +156,8 @@ int FieldValue(const std::string& text) {
   return static_cast<int>(std::lround(value));
 }
 
-// Reads the six fields; false when one of them ends the command.
+// Reads the six fields; false when one of them ends the command. A value that a DOS time
+// stamp cannot hold is refused with the chime and its field offered again.
 bool AskTimeDate(ui::Ui& ui, TimeDateMemory& memory, std::array<int, 6>& values) {
   ui::FrameWindow(ui, 178, 207, 370, 270, 7, 7, 0);
   for (int k = 0; k < 6; ++k) {
@@ -169,8 +170,12 @@ bool AskTimeDate(ui::Ui& ui, TimeDateMemory& memory, std::array<int, 6>& values)
     memory.fields[k] = text;
     if (edit.key == kEsc || Trimmed(text).empty()) return false;
     values[k] = FieldValue(Trimmed(text));
+    if (k == 2 && values[k] < 1980) values[k] = 1980;
+    if (!StampFieldFits(k, values[k])) {
+      ui::PlaySound(ui, ui::kChimeSound);
+      --k;
+    }
   }
-  if (values[2] < 1980) values[2] = 1980;
   return true;
 }
 
@@ -187,6 +192,18 @@ std::string ClockText() {
 }
 
 }  // namespace
+
+bool StampFieldFits(int field, int value) {
+  constexpr int kLow[6] = {1, 1, 1980, 0, 0, 0}, kHigh[6] = {12, 31, 2107, 23, 59, 59};
+  return field >= 0 && field < 6 && value >= kLow[field] && value <= kHigh[field];
+}
+
+bool StampDateExists(int month, int day, int year) {
+  static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month != 2 || day <= 28 || leap;
+}
 
 std::string_view UnmarkedName(std::string_view stored) {
   if (!stored.empty() && (stored[0] == filelist::kTagMark || stored[0] == filelist::kDirMark ||
@@ -340,13 +357,14 @@ void TimeDateCommand(filelist::ListContext ctx, TimeDateMemory& memory) {
   }
   ui::CopyPage(ui, 0, 1);
   std::array<int, 6> v{};
-  if (AskTimeDate(ui, memory, v)) {
+  const bool typed = AskTimeDate(ui, memory, v);
+  ui::CopyPage(ui, 1, 0);
+  if (typed && !StampDateExists(v[0], v[1], v[2])) {
+    ui::ShowMessage(ui, "No such Date!");
+  } else if (typed) {
     int month = v[0];
     ctx.dos.SetFileDateTime(EntryPath(table, i), month, v[1], v[2], v[3], v[4], v[5]);
-    ui::CopyPage(ui, 1, 0);
     if (month < 0) ui::ShowMessage(ui, "Can NOT set Time & Date!");
-  } else {
-    ui::CopyPage(ui, 1, 0);
   }
   ui::MouseMoveTo(ui, ctx.list.pos.pointerX, ctx.list.pos.pointerY);
 }

@@ -25,6 +25,12 @@ std::string InfoTime(int hour, int minute);
 // The description line for a name (the file read through `dos` for the content tests).
 std::string InfoDescription(dos::Dos& dos, std::string_view path, std::string_view name);
 
+// Whether a typed value fits its field of a DOS time stamp (0 month, 1 day, 2 year, 3 hour,
+// 4 minute, 5 seconds): a value out of range would spill into the next field of the packed
+// stamp. And whether a date is on the calendar.
+bool StampFieldFits(int field, int value);
+bool StampDateExists(int month, int day, int year);
+
 // The texts last typed in Set NEW File Time & Date: month, day, year, hour, minute, seconds.
 struct TimeDateMemory {
   std::array<std::string, 6> fields;

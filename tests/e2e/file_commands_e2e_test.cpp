@@ -209,10 +209,10 @@ time_t Mtime(const std::string& path) {
   return st.st_mtime;
 }
 
-TEST(TimeDateE2E, YearsSecondsEscAndAFileThatRefuses) {
+TEST(TimeDateE2E, YearsSecondsEscRangesAndAFileThatRefuses) {
   Harness h;
   const std::string a = h.File("D/A.TXT"), b = h.File("D/B.TXT"), c = h.File("D/C.TXT"),
-                    r = h.File("D/R.TXT");
+                    d = h.File("D/D.TXT"), r = h.File("D/R.TXT");
   test_support::SetMtime(c, test_support::LocalTime(2001, 2, 3, 4, 5, 6));
   chmod(r.c_str(), 0444);
   h.cwd = h.Path("D");
@@ -220,12 +220,20 @@ TEST(TimeDateE2E, YearsSecondsEscAndAFileThatRefuses) {
                Stamp({"6", "15", "1994", "8", "30", "59"}) + "key Down\n" +
                // Month, Day and Year typed, then Esc at the Hour: nothing changes.
                "click 496 131\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Esc\n" +
-               "state @esc.json\nkey Down\n" + Stamp({"1", "1", "1999", "1", "1", "1"}) +
+               "state @esc.json\nkey Down\n" +
+               // Values a stamp cannot hold are offered again; a day the month lacks is refused.
+               Stamp({"13", "2", "32", "28", "2108", "1994", "24", "12", "75", "5", "77", "7"}) +
+               "state @ranges.json\n" + Stamp({"2", "30", "1994", "1", "1", "1"}) +
+               "state @nodate.json\nkey Down\n" + Stamp({"1", "1", "1999", "1", "1", "1"}) +
                "state @refused.json\n");
   EXPECT_EQ(Mtime(a), test_support::LocalTime(1980, 6, 15, 8, 30, 58));
   EXPECT_EQ(Mtime(b), test_support::LocalTime(1994, 6, 15, 8, 30, 58));
   EXPECT_EQ(Mtime(c), test_support::LocalTime(2001, 2, 3, 4, 5, 6));
+  EXPECT_EQ(Mtime(d), test_support::LocalTime(1994, 2, 28, 12, 5, 6));
   EXPECT_EQ(h.State("esc.json")["messages"], Names{});
+  const std::vector<int> sounds = h.State("ranges.json")["sounds"];
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 3), 6);  // one chime a refusal
+  EXPECT_EQ(h.State("nodate.json")["messages"], Names{"No such Date!"});
   EXPECT_EQ(h.State("refused.json")["messages"], Names{"Can NOT set Time & Date!"});
 }
 

@@ -170,6 +170,26 @@ TEST(InfoRules, AttributeButtonsAndTexts) {
   EXPECT_EQ(InfoDate(12, 31, 2107), "December 31 2107");
 }
 
+TEST(InfoRules, TimeStampFieldsThatADosStampHolds) {
+  struct Case {
+    int field, value;
+    bool fits;
+  } cases[] = {
+      {0, 1, true},   {0, 12, true},  {0, 0, false},   {0, 13, false},  {1, 31, true},
+      {1, 32, false}, {1, 0, false},  {2, 1980, true}, {2, 2107, true}, {2, 2108, false},
+      {3, 0, true},   {3, 23, true},  {3, 24, false},  {4, 59, true},   {4, 60, false},
+      {5, 59, true},  {5, 60, false}, {5, -1, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StampFieldFits(c.field, c.value), c.fits) << c.field << " " << c.value;
+  EXPECT_TRUE(StampDateExists(2, 29, 1996));
+  EXPECT_TRUE(StampDateExists(2, 29, 2000));
+  EXPECT_FALSE(StampDateExists(2, 29, 2100));
+  EXPECT_FALSE(StampDateExists(2, 29, 1994));
+  EXPECT_FALSE(StampDateExists(4, 31, 1994));
+  EXPECT_TRUE(StampDateExists(12, 31, 1994));
+}
+
 TEST(SearchDrive, DepthFirstFilesBeforeSubdirectoriesAndLinksVisitedOnce) {
   TempTree tree;
   tree.File("C/GAME.EXE", "12345");
