@@ -270,6 +270,18 @@ bool Decoder::DecodeImage(const Image& image) {
         if (length == 0) return Fail(kGifFileEnded);
         blockLeft = length;
       }
+      // Eight bytes at once while the block and the buffer hold them. The bits of the byte
+      // after the whole ones taken are ORed in again, unchanged, by the next refill.
+      if (blockLeft >= 8 && w_.readLength - w_.readPos >= 8) {
+        uint64_t v;
+        std::memcpy(&v, w_.readBuffer.data() + w_.readPos, 8);
+        const int take = (63 - nbits) >> 3;
+        bits |= v << nbits;
+        nbits += 8 * take;
+        w_.readPos += static_cast<size_t>(take);
+        blockLeft -= take;
+        continue;
+      }
       // Whole bytes while the block and the buffer have them.
       size_t avail = std::min<size_t>(static_cast<size_t>(blockLeft), w_.readLength - w_.readPos);
       if (avail == 0) {
