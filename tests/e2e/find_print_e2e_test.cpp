@@ -117,6 +117,15 @@ TEST(FindE2E, InfoAndSetTimeUseTheFoundPath) {
   EXPECT_EQ(st.st_mtime, test_support::LocalTime(1994, 3, 4, 10, 20, 30));
 }
 
+TEST(FindE2E, PrintSendsTheFoundFile) {
+  Harness h;
+  Tree(h);
+  h.File("tessaron.ini", "[printer]\nlpt1 = file:" + h.Path("lpt1.out") + "\n");
+  RunOk(h, Find("EDIT.EXE") + "key p\nkey Enter\nstate @s.json\n");
+  EXPECT_EQ(h.Read("lpt1.out"), "MZ1");
+  EXPECT_EQ(h.State("s.json")["messages"], Names{});
+}
+
 TEST(FindE2E, RenameOfAResultRenamesTheFoundFile) {
   Harness h;
   Tree(h);
