@@ -140,6 +140,17 @@ TEST(GifDecoder, ScreenOffsetReachesTheSecondPage) {
   EXPECT_EQ(m.page0, std::vector<uint8_t>(640 * 350, 0xEE));
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 16; ++x) EXPECT_EQ(m.page1[y * 640 + x], (x + 3 * y) % 16);
+
+  // The adapter's own memory in that mode is laid out the same way.
+  platform::Display d;
+  d.SetMode(platform::kMode10);
+  GifWork work;
+  const Bytes file = EncodeGif(g);
+  GifMemoryInput in(file);
+  p.yOffset = 2;
+  ASSERT_EQ(ShowGif(work, in, GifScreenOf(d), p), 0);
+  EXPECT_EQ(d.Page(1)[2 * 640 + 5], 5);
+  EXPECT_EQ(d.Page(0)[2 * 640 + 5], 0);
 }
 
 TEST(GifDecoder, InterlacedRowsLandInTheirPlaces) {
