@@ -571,10 +571,14 @@ Resolved Dos::ResolveInternal(std::string_view path) {
     r.error = err >= kCriticalBase ? err : kPathNotFound;
     return r;
   }
-  const std::string& name = p.parts.back();
+  std::string name = p.parts.back();
   int idx = HasWildcards(name) ? -1 : snap->Find(name);
   std::string sep = host == "/" ? "" : "/";
   if (idx < 0) {
+    // "XYZ." is XYZ, as DOS makes it.
+    while (name.size() > 1 && name.back() == '.' &&
+           name.find_first_not_of('.') != std::string::npos)
+      name.pop_back();
     r.error = CreatableName(name) ? kFileNotFound : kPathNotFound;
     r.hostPath = host + sep + Cp437ToUtf8(name);
     r.dosPath = dosPath + "\\" + name;

@@ -334,6 +334,10 @@ TEST_F(DosTest, NamesEndingInADotAndNamesStartingWithTheDeletedMark) {
   EXPECT_EQ(Search("XYZ.", 0), Names{"XYZ"});
   EXPECT_EQ(dos().Resolve("XYZ.").hostPath, C("XYZ"));
   EXPECT_TRUE(dos().FileExists("C:\\XYZ."));
+  int made = -1;
+  ASSERT_EQ(dos().OpenFile("NEW.", O_WRONLY | O_CREAT, made), 0);  // makes NEW, not "NEW."
+  close(made);
+  EXPECT_TRUE(std::filesystem::exists(C("NEW")));
   // "`" is a DOS name character, but the list marks deleted entries with it.
   EXPECT_EQ(Search("*.TXT", 0), Names{"QUOTE~1.TXT"});
   int fd = -1;
