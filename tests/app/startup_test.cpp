@@ -115,17 +115,23 @@ TEST(StateRecord, ALongCurrentDirectoryIsSavedAsItsNearestParentThatFits) {
   EXPECT_EQ(ResumeDirFor("D:\\" + std::string(90, 'A')), "D:\\");
 }
 
-// A FIFO standing as the state record is refused at once (never waited on); the run goes on
-// and its end still goes home and removes T6.BAT.
-TEST(StateRecord, AFifoAsTheRecordNeitherHangsNorKeepsTheBatchFile) {
-  AppFixture f;
-  ASSERT_EQ(::mkfifo(f.HomeFile("TSMP.FHW").c_str(), 0644), 0);
-  f.Write(f.HomeFile("T6.BAT"), "@ECHO OFF\r\n");
-  EXPECT_EQ(f.RunApp(), 0);
-  EXPECT_EQ(f.app().settings.errorCount, 1);
-  EXPECT_FALSE(fs::exists(f.HomeFile("T6.BAT")));
-  EXPECT_TRUE(fs::is_fifo(f.HomeFile("TSMP.FHW")));
-  EXPECT_EQ(f.Location(), "C:\\TESSARON");
+// A FIFO or a link to nothing standing as the state record is refused at once (never waited
+// on, never written through); the run goes on and its end still goes home and removes T6.BAT.
+TEST(StateRecord, AFifoOrADanglingLinkAsTheRecordIsNeitherUsedNorKeepsTheBatchFile) {
+  for (bool fifo : {true, false}) {
+    AppFixture f;
+    const std::string outside = f.tree.Path("outside.fhw");
+    if (fifo)
+      ASSERT_EQ(::mkfifo(f.HomeFile("TSMP.FHW").c_str(), 0644), 0);
+    else
+      ASSERT_EQ(::symlink(outside.c_str(), f.HomeFile("TSMP.FHW").c_str()), 0);
+    f.Write(f.HomeFile("T6.BAT"), "@ECHO OFF\r\n");
+    EXPECT_EQ(f.RunApp(), 0) << fifo;
+    EXPECT_EQ(f.app().settings.errorCount, 1) << fifo;
+    EXPECT_FALSE(fs::exists(f.HomeFile("T6.BAT"))) << fifo;
+    EXPECT_FALSE(fs::exists(outside)) << fifo;
+    EXPECT_EQ(f.Location(), "C:\\TESSARON") << fifo;
+  }
 }
 
 TEST(StateRecord, CreatedEmptyAndKeptOpenForTheRun) {
