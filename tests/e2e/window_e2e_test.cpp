@@ -300,7 +300,11 @@ TEST_F(RealWindow, StartWheelAClickThroughAHeldMouseWindowFullScreenAndLeave) {
                            {"WAYLAND_DISPLAY", ""},
                            {"SDL_VIDEODRIVER", ""},
                            {"HOME", h_.Dir("home")},
-                           {"XDG_RUNTIME_DIR", ""}},
+                           {"XDG_RUNTIME_DIR", ""},
+                           // The desktop's D-Bus library, which SDL opens, keeps a buffer
+                           // to the end; the sanitizer build would call that a leak.
+                           {"LSAN_OPTIONS", "print_suppressions=0:suppressions=" +
+                                                h_.File("lsan.supp", "leak:libdbus-1.so\n")}},
                           h_.Path("window.out"), h_.Path("window.err"));
   const std::string window = Xdo("search --sync --onlyvisible --name Tessaron");
   ASSERT_FALSE(window.empty()) << h_.Read("window.err");
