@@ -96,7 +96,7 @@ void DrawSearchCounts(ui::Ui& ui, const DriveSearch& search) {
   std::snprintf(text, sizeof text, "%5d Dirs %6d Found", search.directories,
                 static_cast<int>(std::min<size_t>(search.found.size(), 999999)));
   ui::SelectFont8x8(ui);
-  ui::DrawText(ui, text, 194, 254, 8, 7);
+  ui::DrawText(ui, text, 186, 254, 8, 7);
 }
 
 void DrawSearchWindow(ui::Ui& ui) {
