@@ -154,7 +154,9 @@ RunResult Harness::RunWindow(const std::vector<std::string>& extraArgs) {
   return Launch(args);
 }
 
-RunResult Harness::Launch(const std::vector<std::string>& args) {
+RunResult Harness::Launch(const std::vector<std::string>& binaryArgs) {
+  std::vector<std::string> args = wrapper;
+  args.insert(args.end(), binaryArgs.begin(), binaryArgs.end());
   RunResult r;
   r.status = Spawn(args, cwd, env, Path("stdout.txt"), Path("stderr.txt"), timeLimitSeconds);
   r.out = Read("stdout.txt");

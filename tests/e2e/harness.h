@@ -70,6 +70,8 @@ class Harness {
   std::map<std::string, std::string> env;
   // Off for a first run: no --drive options and no --config.
   bool passDrives = true;
+  // Words run before the binary, which they start (for example setpriv to drop privileges).
+  std::vector<std::string> wrapper;
   // A run still going after this many seconds is ended by SIGALRM (0: no limit).
   int timeLimitSeconds = 0;
 
