@@ -328,9 +328,14 @@ TEST_F(RealWindow, StartWheelAClickThroughAHeldMouseWindowFullScreenAndLeave) {
   };
   EXPECT_TRUE(Within(5, inside)) << Pointer().x << "," << Pointer().y;
   Xdo("click 1");
-  Xdo("mousemove 0 0");  // off the window once the list has let it go
   EXPECT_TRUE(Shows(win, "e.png"));
-  EXPECT_EQ(Pointer(), (platform::Point{0, 0}));
+  // The list has let the pointer go: it leaves the window again.
+  Xdo("mousemove 0 0");
+  EXPECT_TRUE(Within(5,
+                     [&] {
+                       return Pointer() == platform::Point{0, 0};
+                     }))
+      << Pointer().x << "," << Pointer().y;
 
   // Alt+Enter: the whole screen, the picture as large as fits; again: the window as it was.
   Xdo("key alt+Return");

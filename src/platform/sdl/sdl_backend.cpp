@@ -345,7 +345,12 @@ void SdlBackend::WarpTo(const MouseStatus& s) {
 // there SDL's own confinement would stop the warps, and absolute pointer devices pass through
 // it). Wayland moves no pointer for a program: there only its confinement can hold it.
 void SdlBackend::Confine() {
-  if (warpsMovePointer_) return;
+  if (warpsMovePointer_) {
+    // A quick movement could still take the pointer out of the program's window before a
+    // warp brings it back: while held, it stays in the window.
+    SDL_SetWindowGrab(window_, held_ ? SDL_TRUE : SDL_FALSE);
+    return;
+  }
   if (!held_) {
     SDL_SetWindowMouseRect(window_, nullptr);
     return;
