@@ -105,6 +105,12 @@ TEST_F(Interp, RedirectionToDevicesFifosAndDanglingLinks) {
   EXPECT_FALSE(fs::exists(Host("made.txt")));
 }
 
+TEST_F(Interp, OutputToAPrinterThatIsNotThereSaysSo) {
+  config_.lpt1 = "none";
+  EXPECT_EQ(Output("ECHO lost> PRN"), "Printer not ready\r\n");
+  EXPECT_FALSE(Exists("C/PRN"));
+}
+
 TEST_F(Interp, EchoPrintsTextAsWrittenAndSwitches) {
   struct Case {
     const char* line;

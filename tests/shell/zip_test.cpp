@@ -203,6 +203,15 @@ TEST_F(Zip, PkzipUpdatesArchivesAndLeavesThemAloneOnFailure) {
   ASSERT_EQ(Tool({"zipinfo", "-1", Host("C/WORK/SET.ZIP").string()}, &out), 0);
   EXPECT_EQ(out, "A.TXT\nB.TXT\n");
 
+  // Deflated at zip's own level (the library's default would be its slow maximum).
+  std::string numbers;
+  for (int i = 0; i < 3000; ++i) numbers += std::to_string(i) + "\n";
+  WriteHost("C/WORK/N.TXT", numbers);
+  ASSERT_EQ(Run("PKZIP LEVEL N.TXT"), 0);
+  ASSERT_EQ(Tool({"zipinfo", "-v", Host("C/WORK/LEVEL.ZIP").string()}, &out), 0);
+  EXPECT_NE(out.find("compression sub-type (deflation):               normal"), std::string::npos)
+      << out;
+
   EXPECT_EQ(Run("PKZIP -a NONE *.XYZ"), 12);
   EXPECT_FALSE(Exists("C/WORK/NONE.ZIP"));
   WriteHost("C/WORK/FAKE.ZIP", "not an archive");
