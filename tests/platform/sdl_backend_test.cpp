@@ -254,7 +254,7 @@ TEST_F(WindowBackend, TheWheelMovesTheCursorOnlyWhereTheProgramAsksForIt) {
   EXPECT_FALSE(machine_->keyboard.Available());
 }
 
-TEST_F(WindowBackend, ADialogsMouseWindowHoldsThePointerTheMainScreensDoesNot) {
+TEST_F(WindowBackend, ANewMouseWindowTakesThePointerInAndAsksForAWarp) {
   machine_->Present();
   MouseDriver& mouse = machine_->mouse;
   mouse.Reset();
