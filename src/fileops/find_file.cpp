@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <numeric>
 #include <cstdio>
+#include <cstring>
+#include <numeric>
 #include <set>
 #include <utility>
 
@@ -92,11 +93,13 @@ std::string AskWord(ui::Ui& ui, FindMemory& memory) {
 }
 
 void DrawSearchCounts(ui::Ui& ui, const DriveSearch& search) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%5d Dirs %6d Found", search.directories,
-                static_cast<int>(std::min<size_t>(search.found.size(), 999999)));
+  char text[40];
+  std::snprintf(text, sizeof text, "%d Dirs  %zu Found", search.directories, search.found.size());
+  const int length = static_cast<int>(std::strlen(text));
+  // Centred in the window, on a line cleared first: the counts only grow.
+  ui::FillRect(ui, 186, 254, 362, 261, 7);
   ui::SelectFont8x8(ui);
-  ui::DrawText(ui, text, 186, 254, 8, 7);
+  ui::DrawText(ui, text, 274 - 4 * std::min(length, 22), 254, 8, 7);
 }
 
 void DrawSearchWindow(ui::Ui& ui) {
