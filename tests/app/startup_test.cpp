@@ -91,6 +91,8 @@ TEST(StateRecord, ResumeDirectoryRules) {
       {"1", "", "C:\\TESSARON", ""},
       // Exactly as long as the record holds: longer than a path the DOS services take whole.
       {"1", kLongDir, kLongDir, ""},
+      // A link that leads out of the drive is not there.
+      {"1", "D:\\OUTLINK", "C:\\TESSARON", ""},
   };
   ASSERT_EQ(kLongDir.size(), StateRecord::kResumeLength);
   ASSERT_EQ(kLongDir.size(), StateRecord::kResumeLength);
@@ -98,6 +100,7 @@ TEST(StateRecord, ResumeDirectoryRules) {
     AppFixture f;
     f.tree.Dir("D/WORK");
     f.tree.Dir("D/ABCDEFGH.IJK/ABCDEFGH.IJK/ABCDEFGH.IJK/ABCDEFGH.IJK/ABCDEFGH.IJK/ABCDEFGH.IJK");
+    ASSERT_EQ(::symlink(f.tree.Dir("outside").c_str(), f.Host('D', "OUTLINK").c_str()), 0);
     f.Write(f.HomeFile("TSMP.FHW"), StateBytes(c.fullMemory, c.resumeDir));
     f.StartUp();
     const std::string where = c.fullMemory + " " + c.resumeDir;
