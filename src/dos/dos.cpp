@@ -362,6 +362,7 @@ void Dos::NoteHostChange(const std::string& hostPath) {
     std::shared_ptr<DirSnapshot> fresh = ReadSnapshot(dir, snap->jail, err, nullptr);
     if (fresh) {
       KeepDosNames(*snap, *fresh);
+      fresh->unverified = !fresh->reusable;
       fresh->reusable = true;
       it->second = fresh;
     } else {
@@ -388,6 +389,22 @@ void Dos::NoteHostChange(const std::string& hostPath) {
   if (listed && index < 0) snap->Append(name, type);
   snap->mtime = st.st_mtim;
   snap->ctime = st.st_ctim;
+  // Another program's change in the same tick of the clock would leave these stamps as they
+  // are: a listing shown whole is read once more first (Verified).
+  snap->unverified = true;
+}
+
+std::shared_ptr<const DirSnapshot> Dos::Verified(std::shared_ptr<const DirSnapshot> snap,
+                                                 int* keepFd) {
+  if (!snap || !snap->unverified) return snap;
+  int err = 0;
+  std::shared_ptr<DirSnapshot> fresh = ReadSnapshot(snap->hostDir, snap->jail, err, keepFd);
+  if (!fresh) return snap;
+  KeepDosNames(*snap, *fresh);
+  fresh->unverified = !fresh->reusable;
+  fresh->reusable = true;
+  cache_[snap->hostDir] = fresh;
+  return fresh;
 }
 
 void Dos::Forget(const std::string& hostPath) {
@@ -763,6 +780,7 @@ int Dos::Search(FileSearch& search, std::string_view pattern, int attrMask, bool
     // A folder read now stays open for the sizes and times the search may be asked for.
     state->dir = Snapshot(p.drive, state->hostDir, err, &state->dirFd);
     if (!state->dir) return Finish(err >= kCriticalBase ? err : kPathNotFound);
+    if (HasWildcards(name)) state->dir = Verified(state->dir, &state->dirFd);
     if (!root) {
       state->dotDotHost = p.parts.size() == 1 ? drives_[p.drive].root : ParentHost(state->hostDir);
       if (MatchDos(name, ".")) add(SearchState::kDot);
@@ -915,7 +933,7 @@ int Dos::ListDirectory(std::string_view dir, std::vector<DirEntry>& out) {
   auto state = std::make_shared<SearchState>();
   err = ResolveParsed(p, p.parts.size(), state->hostDir, state->dosDir);
   if (err) return Finish(err);
-  state->dir = Snapshot(p.drive, state->hostDir, err, &state->dirFd);
+  state->dir = Verified(Snapshot(p.drive, state->hostDir, err, &state->dirFd), &state->dirFd);
   if (!state->dir) return Finish(err >= kCriticalBase ? err : kPathNotFound);
   state->attrMask = 0x37;
   if (!p.parts.empty()) {

@@ -296,6 +296,9 @@ class Dos {
                                               int* keepFd = nullptr);
   std::shared_ptr<DirSnapshot> ReadSnapshot(const std::string& hostDir, const std::string& jail,
                                             int& err, int* keepFd);
+  // The listing itself, or when the program's own changes were noted in it, the folder read
+  // once more with the DOS names kept (for searches that list it whole).
+  std::shared_ptr<const DirSnapshot> Verified(std::shared_ptr<const DirSnapshot> snap, int* keepFd);
   // The real root that links of a drive must stay inside; "" when they may leave it.
   std::string Jail(int drive);
   void Forget(const std::string& hostPath);  // NoteHostChange

@@ -39,7 +39,10 @@ struct DirSnapshot {
   dev_t dev = 0;
   ino_t ino = 0;
   timespec mtime{}, ctime{};
-  bool reusable = false;              // taken long enough after the last change to be trusted later
+  bool reusable = false;  // taken long enough after the last change to be trusted later
+  // Kept up to date by the program's own changes (or read right after one): trusted for
+  // lookups, read once more before it is listed whole.
+  bool unverified = false;
   std::string hostText;               // the host names, each NUL-terminated, in the order read
   std::deque<std::string> addedText;  // the names of appended entries (they never move)
   std::vector<std::string_view> hostNames;

@@ -322,6 +322,15 @@ TEST_F(DosTest, OwnChangesUpdateTheRememberedListing) {
   EXPECT_EQ(dos().FoundName(), "AAA.TXT");
   ASSERT_EQ(dos().FindNext(), 0);
   EXPECT_EQ(dos().FoundName(), "LONGFI~1.TXT");
+  // A listing shown whole after the program's own change is read again first, so another
+  // program's change in the same tick of the clock is not missed.
+  ASSERT_EQ(dos().OpenFile("TICK.TXT", O_WRONLY | O_CREAT, fd), 0);
+  close(fd);
+  File("SAMETICK.TXT");
+  Names names = Search("*.TXT", 0);
+  EXPECT_NE(std::find(names.begin(), names.end(), "SAMETICK.TXT"), names.end());
+  EXPECT_EQ(dos().DeleteFile("TICK.TXT"), 0);
+  EXPECT_EQ(dos().DeleteFile("SAMETICK.TXT"), 0);
   // Another program's change, a moment later, is read.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   File("OTHER.TXT");
