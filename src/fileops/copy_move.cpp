@@ -22,7 +22,6 @@
 namespace fileops {
 namespace {
 
-constexpr char kEsc[] = "\x1b";
 constexpr size_t kLineChars = 28;
 constexpr int kPanelColour = 3;
 constexpr int kLineX = 203;

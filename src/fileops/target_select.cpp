@@ -21,7 +21,6 @@ namespace {
 constexpr char kEsc[] = "\x1b";
 constexpr int kPageLines = 12;
 constexpr int kFirstLineY = 64, kLineStep = 14;
-constexpr int kLastLineY = kFirstLineY + (kPageLines - 1) * kLineStep;  // 218
 constexpr int kListX1 = 60, kListX2 = 575;
 constexpr size_t kShownChars = (kListX2 - kListX1 + 1) / 8;
 
