@@ -381,7 +381,9 @@ std::string SaveLabel(const std::string& path, char drive, std::string_view labe
   int sectionEnd = -1;  // the line after the last line of [labels]
   bool done = false;
   for (size_t i = 0; i < lines.size() && !done; ++i) {
-    std::string t = Trim(lines[i]);
+    // The reader skips a UTF-8 mark before the first line.
+    const bool mark = i == 0 && lines[i].starts_with("\xEF\xBB\xBF");
+    std::string t = Trim(mark ? lines[i].substr(3) : lines[i]);
     if (!t.empty() && t[0] == '[') {
       section = Lower(t.substr(1, t.find(']') - 1));  // as the reader: blanks kept
       if (section == "labels") sectionEnd = static_cast<int>(i) + 1;

@@ -236,6 +236,11 @@ TEST(Config, SavingALabelKeepsEveryOtherLine) {
     EXPECT_EQ(LoadConfig(odd).labels, (std::map<char, std::string>{{'C', "NEW"}})) << other;
   }
 
+  // The first line is read after its UTF-8 mark, which stays.
+  std::string marked = t.File("mark.ini", "\xEF\xBB\xBF[labels]\nC = OLD\n[drives]\nC = /c\n");
+  ASSERT_EQ(SaveLabel(marked, 'C', "NEW"), "");
+  EXPECT_EQ(test::TempTree::Read(marked), "\xEF\xBB\xBF[labels]\nC = NEW\n[drives]\nC = /c\n");
+
   // A label that would read back cut is refused; a ";" inside a word is kept.
   EXPECT_NE(SaveLabel(bare, 'C', "MY ;DISK"), "");
   EXPECT_NE(SaveLabel(bare, 'C', ";DISK"), "");

@@ -6,7 +6,8 @@
 //
 // Lines that could start another batch file or a host program are not run: such an input is
 // skipped whole. Batch files starting each other may loop for ever, as on DOS, and host
-// programs are outside the program.
+// programs are outside the program. Other names end in "Bad command or file name" or in the
+// message that no emulator runs DOS program files.
 
 #include <cstdint>
 #include <cstdlib>
@@ -57,7 +58,10 @@ bool MayStartProgram(std::string_view line) {
     const size_t at = p.tail.find_first_not_of(" \t");
     return MayStartProgram(std::string_view(p.tail).substr(at + 2));
   }
-  return !(programName && shell::FindCompanion(stem));
+  if (programName && shell::FindCompanion(stem)) return false;
+  // Only a name without an extension or with .BAT can find a batch file; a host program is
+  // looked for on a PATH that holds none, and .EXE and .COM files have no emulator here.
+  return ext.empty() || ext == "BAT";
 }
 
 // The batch file's lines as the interpreter reads them.

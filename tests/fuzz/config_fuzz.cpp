@@ -15,7 +15,7 @@ namespace {
 bool Same(const dos::Config& a, const dos::Config& b) {
   return a.drives == b.drives && a.labels == b.labels && a.floppyCount == b.floppyCount &&
          a.programs == b.programs && a.shellPath == b.shellPath && a.lpt1 == b.lpt1 &&
-         a.saverMinutes == b.saverMinutes && a.vga == b.vga;
+         a.saverMinutes == b.saverMinutes && a.vga == b.vga && a.linksOutside == b.linksOutside;
 }
 
 std::vector<fuzz::Seed> Seeds() {
@@ -24,7 +24,9 @@ std::vector<fuzz::Seed> Seeds() {
        "; comment\n[drives]\nC = /tmp/c\nD = d\nA = ~/floppy\n\n[floppies]\ncount = 1\n\n"
        "[labels]\nC = MY DISK\nD = \xc3\xa9t\xc3\xa9\n\n[programs]\nLIST = less %*\n"
        ".EXE = dosbox %*\n\n[shell]\npath = C:\\TESSARON;C:\\\n\n[printer]\n"
-       "lpt1 = file:/tmp/lpt1.txt\n\n[screen]\nsaver_minutes = 5\n"},
+       "lpt1 = file:/tmp/lpt1.txt\n\n[screen]\nsaver_minutes = 5\nvga = no\n\n[links]\n"
+       "D = outside\n"},
+      {"indented_label", "[labels]\nC =   TWO IN\nD :x=  y\n"},
       {"crlf", "[drives]\r\nc=/tmp\r\n[labels]\r\nc = X ;note\r\n# end\r\n"},
       {"bad", "[drives]\nC\nQQ = /x\n[nothing]\nkey = 1\n[floppies]\ncount = 9\n"},
       {"twice", "[Drives]\nC = /a\nc = /b\n  [labels]\n  C = A\n"},
