@@ -69,15 +69,16 @@ std::string HostFolder(std::string_view value, const std::string& configFile) {
   return v;
 }
 
-// The blanks a label begins with: those after the one that follows "=" (LABEL writes
-// "C = " and the label), which the parser would otherwise take off.
-size_t LabelIndent(std::string_view raw) {
-  size_t eq = raw.find('=');
-  if (eq == std::string_view::npos) return 0;
+// The blanks a label begins with: those after the one that follows the separator (LABEL
+// writes "C = " and the label), which the parser would otherwise take off. Only blanks that
+// stand before the value itself count, not those before a comment.
+size_t LabelIndent(std::string_view raw, std::string_view value) {
+  size_t eq = raw.find_first_of("=:");  // the separator the reader took
+  if (eq == std::string_view::npos || value.empty()) return 0;
   raw.remove_prefix(eq + 1);
   if (!raw.empty() && raw[0] == ' ') raw.remove_prefix(1);
   size_t n = raw.find_first_not_of(' ');
-  return n == std::string_view::npos ? 0 : n;
+  return n != std::string_view::npos && raw.substr(n).starts_with(value) ? n : 0;
 }
 
 std::string CheckLabel(std::string_view label) {
@@ -174,7 +175,7 @@ void Assign(Parser& p, const std::string& section, const std::string& key,
   } else if (section == "labels") {
     if (!letter)
       return p.Error(p.line, "a label belongs to a drive letter A..Z, not \"" + key + "\"");
-    std::string label = std::string(LabelIndent(p.rawLine), ' ') + value;
+    std::string label = std::string(LabelIndent(p.rawLine, value), ' ') + value;
     std::string why = CheckLabel(label);
     if (!why.empty()) return p.Error(p.line, why);
     c.labels[letter] = Utf8ToCp437(label);

@@ -57,6 +57,18 @@ TEST(Config, AByteOrderMarkLinksAndLabelBlanks) {
   Config back = LoadConfig(path);
   EXPECT_EQ(back.linksOutside, c.linksOutside);
   EXPECT_EQ(back.labels, c.labels);
+
+  // Blanks count only before the label itself, after the separator the reader takes.
+  const struct {
+    const char* line;
+    const char* label;
+  } cases[] = {{"C =   ;TWO IN", ""}, {"C :x=  y", "x=  y"}, {"C:   X", "  X"}};
+  for (const auto& k : cases) {
+    const Config read = ParseConfig(std::string("[labels]\n") + k.line + "\n", "t.ini");
+    EXPECT_EQ(read.labels.at('C'), k.label) << k.line;
+    ASSERT_EQ(WriteConfig(path, read), "") << k.line;
+    EXPECT_EQ(LoadConfig(path).labels, read.labels) << k.line;
+  }
 }
 
 TEST(Config, RelativeFoldersAreTakenFromTheConfigurationsFolder) {
