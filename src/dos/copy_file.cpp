@@ -29,16 +29,6 @@ bool IsDiskFull(int err) {
   return err == ENOSPC || err == EDQUOT || err == EFBIG;
 }
 
-struct Fd {
-  int fd = -1;
-  ~Fd() { Close(); }
-  int Close() {
-    int rc = fd >= 0 ? close(fd) : 0;
-    fd = -1;
-    return rc;
-  }
-};
-
 // A temporary file beside the target that is removed unless it was renamed into place.
 struct TempFile {
   std::string path;
@@ -130,11 +120,14 @@ int Dos::CopyFile(std::string_view source, std::string_view target) {
   if (from.error) return Finish(from.error);
   if (from.isDirectory) return Finish(kAccessDenied);
   Fd in;
-  in.fd = open(from.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: a FIFO put in the file's place since it was listed must not block
+  // the copy; it is refused below.
+  in.fd = open(from.hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (in.fd < 0) return Finish(HostError(errno));
   struct stat sst {};
   if (fstat(in.fd, &sst) != 0) return Finish(HostError(errno));
   if (!S_ISREG(sst.st_mode)) return Finish(kAccessDenied);
+  fcntl(in.fd, F_SETFL, fcntl(in.fd, F_GETFL) & ~O_NONBLOCK);
 
   Resolved to = ResolveInternal(target);
   if (to.error && to.error != kFileNotFound) return Finish(to.error);

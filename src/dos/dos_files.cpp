@@ -30,17 +30,6 @@ bool IsReadOnly(const struct stat& st) {
   return platform::IsReadOnlyMode(st.st_mode);
 }
 
-// Closes a descriptor at the end of a scope.
-struct Fd {
-  int fd = -1;
-  ~Fd() { Close(); }
-  int Close() {
-    int rc = fd >= 0 ? close(fd) : 0;
-    fd = -1;
-    return rc;
-  }
-};
-
 // The FCB name fields of a directory rename: 8 name and 3 extension characters, blank-padded.
 // Returns false for a name the rename refuses.
 bool FcbName(std::string_view name, std::string& out) {

@@ -3,6 +3,7 @@
 // file helpers. Not for use outside src/dos/.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <deque>
@@ -162,5 +163,16 @@ void WriteAttrXattr(const std::string& hostPath, uint8_t bits);
 // directory's attributes come from its extended attribute alone: neither a dot name nor its
 // mode bits make it hidden or read-only.
 uint8_t AttrFromHost(const struct stat& st, std::string_view hostName, uint8_t xattrBits);
+
+// Closes a descriptor at the end of a scope.
+struct Fd {
+  int fd = -1;
+  ~Fd() { Close(); }
+  int Close() {
+    int rc = fd >= 0 ? close(fd) : 0;
+    fd = -1;
+    return rc;
+  }
+};
 
 }  // namespace dos
