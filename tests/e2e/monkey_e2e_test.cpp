@@ -293,9 +293,9 @@ const std::vector<std::vector<std::string>>& KeyGroups() {
       {"Up",       "Down",      "Down",      "Down",      "Down",       "Down", "Down", "Right",
        "Left",     "Right",     "Right",     "Home",      "End",        "PgUp", "PgDn", "Ctrl+Home",
        "Ctrl+End", "Ctrl+PgUp", "Ctrl+PgDn", "Ctrl+Left", "Ctrl+Right", "Enter"},
-      {"a",     "c",     "d",     "n",      "m",      "l",  "i",         "v", "e",
-       "t",     "t",     "u",     "f",      "p",      "+",  "-",         "s", "Alt+C",
-       "Alt+U", "Alt+F", "Alt+R", "Ctrl+D", "Ctrl+U", "F1", "Ctrl+Break"},
+      {"a",     "c",     "d",     "n",     "m",      "l",      "i",  "v",
+       "e",     "t",     "t",     "u",     "f",      "p",      "+",  "-",
+       "Alt+C", "Alt+U", "Alt+F", "Alt+R", "Ctrl+D", "Ctrl+U", "F1", "Ctrl+Break"},
       {"Enter", "Enter", "Esc",   "y",         "n",   "Tab", "Left", "Right",
        "Up",    "Down",  "Space", "Backspace", "Ins", "Del", "Home", "End",
        "F2",    "F10",   "Alt+X", "1",         "x",   "\\",  ".",    "*"},
@@ -322,15 +322,17 @@ bool IsChangeButton(int x, int y) {
   return false;
 }
 
-// Drop to DOS and the tool settings would hand the keys to a prompt: the monkey keeps off.
+// Drop to DOS and the tool settings would hand the keys to a prompt, and the safety switch
+// stays on: the monkey keeps off their buttons (and the S key).
 bool Forbidden(int x, int y) {
-  return x >= 515 && x <= 594 && y >= 276 && y <= 307;
+  return (x >= 515 && x <= 594 && y >= 276 && y <= 307) ||
+         (x >= 485 && x <= 508 && y >= 77 && y <= 95);
 }
 
 std::vector<Event> MakeEvents(std::mt19937& rng, int count) {
   std::vector<Event> events;
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  const std::string textChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcxyz0123456789.\\:*?_- ~!$";
+  const std::string textChars = "ABCDEFGHIJKLMNOPQRTUVWXYZabcxyz0123456789.\\:*?_- ~!$";
   while (static_cast<int>(events.size()) < count) {
     Event e;
     const int roll = pick(100);
@@ -514,7 +516,11 @@ RunReport MonkeyRun(unsigned seed, int eventCount) {
     const fs::path f = root / "st" / (std::to_string(i) + ".json");
     if (!fs::exists(f)) break;
     try {
-      scenes.push_back(SceneOf(h.State("st/" + std::to_string(i) + ".json")));
+      const json state = h.State("st/" + std::to_string(i) + ".json");
+      // Nothing the monkey does turns the safety features off.
+      if (!state.value("safetySwitch", true))
+        report.faults.push_back("the safety switch is off after event " + std::to_string(i));
+      scenes.push_back(SceneOf(state));
     } catch (const std::exception& ex) {
       report.faults.push_back("state " + std::to_string(i) + ": " + ex.what());
       break;
