@@ -29,7 +29,9 @@ fi
 
 build=${TS_BUILD_DIR:-$root/build}
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # TS_CMAKE_ARGS: extra options of a first configuration (the sanitizer build of CI).
+  # shellcheck disable=SC2086
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TS_CMAKE_ARGS:-} >/dev/null
 fi
 jobs=$(nproc 2>/dev/null || echo 2)
 log=$(mktemp)
