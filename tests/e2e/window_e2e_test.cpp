@@ -218,6 +218,24 @@ class RealWindow : public ::testing::Test {
     if (wm_ > 0) kill(wm_, SIGTERM), ExitStatus(wm_, 5);
   }
 
+  // Starts tsfile in a window on the virtual screen; its window's id, or "" when none came.
+  std::string StartWindow(pid_t& pid, std::map<std::string, std::string> env = {}) {
+    env.insert({{"DISPLAY", screen_->Display()},
+                {"WAYLAND_DISPLAY", ""},
+                {"SDL_VIDEODRIVER", ""},
+                {"HOME", h_.Dir("home")},
+                {"XDG_RUNTIME_DIR", ""},
+                // The desktop's D-Bus library, which SDL opens, keeps a buffer to the end;
+                // the sanitizer build would call that a leak.
+                {"LSAN_OPTIONS", "print_suppressions=0:suppressions=" +
+                                     h_.File("lsan.supp", "leak:libdbus-1.so\n")}});
+    pid = Start(h_.Arguments(), env, h_.Path("window.out"), h_.Path("window.err"));
+    const std::string window = Xdo("search --sync --onlyvisible --name Tessaron");
+    const std::string win = window.substr(0, window.find('\n'));
+    if (!win.empty()) Xdo("windowfocus --sync " + win);
+    return win;
+  }
+
   // The output of an X client (xdotool, xwininfo, xprop) with its arguments.
   std::string Xdo(const std::string& args, const std::string& tool = "xdotool") {
     const std::string command =
@@ -271,10 +289,12 @@ class RealWindow : public ::testing::Test {
            << diff << " pixels differ from " << shot << " at " << w << " x " << hgt;
   }
 
-  // No decorations to move the window, and no key bindings of its own.
+  // No decorations to move the window, and no key bindings but Alt+F4, which closes the
+  // focused window as its close button would (the window is asked to close, not destroyed).
   static constexpr const char* kOpenbox =
       "<?xml version=\"1.0\"?><openbox_config xmlns=\"http://openbox.org/3.4/rc\">"
-      "<keyboard></keyboard><mouse></mouse>"
+      "<keyboard><keybind key=\"A-F4\"><action name=\"Close\"/></keybind></keyboard>"
+      "<mouse></mouse>"
       "<applications><application class=\"*\"><decor>no</decor></application></applications>"
       "</openbox_config>";
 
@@ -294,22 +314,9 @@ TEST_F(RealWindow, StartWheelAClickThroughAHeldMouseWindowFullScreenAndLeave) {
                 .status,
             0);
 
-  std::vector<std::string> args = h_.Arguments();
-  const pid_t pid = Start(args,
-                          {{"DISPLAY", screen_->Display()},
-                           {"WAYLAND_DISPLAY", ""},
-                           {"SDL_VIDEODRIVER", ""},
-                           {"HOME", h_.Dir("home")},
-                           {"XDG_RUNTIME_DIR", ""},
-                           // The desktop's D-Bus library, which SDL opens, keeps a buffer
-                           // to the end; the sanitizer build would call that a leak.
-                           {"LSAN_OPTIONS", "print_suppressions=0:suppressions=" +
-                                                h_.File("lsan.supp", "leak:libdbus-1.so\n")}},
-                          h_.Path("window.out"), h_.Path("window.err"));
-  const std::string window = Xdo("search --sync --onlyvisible --name Tessaron");
-  ASSERT_FALSE(window.empty()) << h_.Read("window.err");
-  const std::string win = window.substr(0, window.find('\n'));
-  Xdo("windowfocus --sync " + win);
+  pid_t pid = -1;
+  const std::string win = StartWindow(pid);
+  ASSERT_FALSE(win.empty()) << h_.Read("window.err");
   EXPECT_TRUE(Shows(win, "start.png"));
   // A notch of the wheel towards the user moves the list cursor down a row.
   Xdo("mousemove --window " + win + " 300 200 click 5");
@@ -355,6 +362,61 @@ TEST_F(RealWindow, StartWheelAClickThroughAHeldMouseWindowFullScreenAndLeave) {
   const std::string err = h_.Read("window.err");
   EXPECT_TRUE(err.empty() || err == "tsfile: sound is off: no audio device found\n") << err;
   EXPECT_TRUE(std::filesystem::is_empty(h_.Path("home")));
+}
+
+// Whether a process is gone (a zombie no parent has reaped yet counts as gone).
+bool Gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  return close == std::string::npos || text.compare(close, 4, ") Z ") == 0;
+}
+
+TEST_F(RealWindow, DropToDosTypesToTheShellAndExitRestoresTheScreenClosingEndsTheShell) {
+  h_.File("C/DOCS/NOTE.TXT", "d");
+  ASSERT_EQ(h_.Run("screenshot start.png\n").status, 0);
+  pid_t pid = -1;
+  const std::string win = StartWindow(pid, {{"SHELL", "/bin/sh"}});
+  ASSERT_FALSE(win.empty()) << h_.Read("window.err");
+  EXPECT_TRUE(Shows(win, "start.png"));
+
+  // A command typed in the console runs; EXIT brings the file manager's screen back as it was.
+  const std::string typed = h_.Path("typed.txt");
+  // The console shows white on blue; keys are typed once it is up.
+  const std::function<bool()> console = [&] {
+    const platform::Viewport g = Geometry(win);
+    const std::vector<platform::Rgb> corner = screen_->Pixels(g.x + 1, g.y + 1, 1, 1);
+    const Rgb blue = Ega(1);
+    return !corner.empty() && corner[0] == platform::Rgb{blue[0], blue[1], blue[2]};
+  };
+  Xdo("key alt+d Return");
+  ASSERT_TRUE(Within(10, console));
+  Xdo("type --delay 5 'echo typed >" + typed + "'");
+  Xdo("key Return");
+  EXPECT_TRUE(Within(10, [&] { return h_.Read("typed.txt") == "typed\n"; }));
+  Xdo("type --delay 5 exit");
+  Xdo("key Return");
+  EXPECT_TRUE(Shows(win, "start.png"));
+
+  // The close button while the shell runs a program: the shell and what it started end with
+  // the file manager, which ends as a close ends it anywhere.
+  const std::string pids = h_.Path("pids.txt");
+  Xdo("key alt+d Return");
+  ASSERT_TRUE(Within(10, console));
+  Xdo("type --delay 5 'sleep 50 & echo $$ $! >" + pids + "'");
+  Xdo("key Return");
+  pid_t shell = 0, background = 0;
+  EXPECT_TRUE(Within(10, [&] {
+    std::istringstream(h_.Read("pids.txt")) >> shell >> background;
+    return background > 0;
+  }));
+  Xdo("key alt+F4");
+  const int status = ExitStatus(pid, 10);
+  if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+  EXPECT_EQ(status, 0) << h_.Read("window.err");
+  ASSERT_GT(background, 0);
+  EXPECT_TRUE(Within(5, [&] { return Gone(shell) && Gone(background); }));
+  if (!Gone(background)) kill(background, SIGKILL);
 }
 
 }  // namespace
