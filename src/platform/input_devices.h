@@ -13,6 +13,7 @@ class Keyboard {
   static constexpr size_t kCapacity = 15;
 
   bool Available() const { return !buffer_.empty(); }
+  bool Full() const { return buffer_.size() >= kCapacity; }
   // Non-blocking read: the next key string, or "" when none is waiting.
   std::string Read();
   const std::string* Peek() const { return buffer_.empty() ? nullptr : &buffer_.front(); }

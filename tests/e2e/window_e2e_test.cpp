@@ -382,15 +382,16 @@ TEST_F(RealWindow, DropToDosTypesToTheShellAndExitRestoresTheScreenClosingEndsTh
 
   // A command typed in the console runs; EXIT brings the file manager's screen back as it was.
   const std::string typed = h_.Path("typed.txt");
-  // The console shows white on blue; keys are typed once it is up.
+  // The console shows white on blue.
   const std::function<bool()> console = [&] {
     const platform::Viewport g = Geometry(win);
     const std::vector<platform::Rgb> corner = screen_->Pixels(g.x + 1, g.y + 1, 1, 1);
     const Rgb blue = Ega(1);
     return !corner.empty() && corner[0] == platform::Rgb{blue[0], blue[1], blue[2]};
   };
+  // The command is typed ahead, while the console is only starting, and is longer than the
+  // keyboard buffer holds: none of it may be lost.
   Xdo("key alt+d Return");
-  ASSERT_TRUE(Within(10, console));
   Xdo("type --delay 5 'echo typed >" + typed + "'");
   Xdo("key Return");
   EXPECT_TRUE(Within(10, [&] { return h_.Read("typed.txt") == "typed\n"; }));

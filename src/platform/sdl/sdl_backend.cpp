@@ -171,13 +171,27 @@ bool SdlBackend::NextEvent(SDL_Event& event, std::optional<uint64_t> deadline,
   }
 }
 
+// Whether the next event waiting is one of the keyboard's.
+static bool KeyWaiting() {
+  SDL_PumpEvents();
+  SDL_Event next;
+  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
+  return next.type == SDL_KEYDOWN || next.type == SDL_KEYUP || next.type == SDL_TEXTINPUT;
+}
+
 bool SdlBackend::WaitInput(Machine& machine, int64_t timeoutMs) {
   if (quit_) throw QuitRequested{};
   SyncPointer(machine);
   std::optional<uint64_t> deadline;
   if (timeoutMs >= 0) deadline = SDL_GetTicks64() + static_cast<uint64_t>(timeoutMs);
   SDL_Event event;
-  while (NextEvent(event, deadline, true)) {
+  for (;;) {
+    // A full buffer is input enough; the keys behind it wait their turn (see Pause).
+    if (machine.keyboard.Full() && KeyWaiting()) {
+      SDL_Delay(1);
+      return true;
+    }
+    if (!NextEvent(event, deadline, true)) break;
     switch (Handle(machine, event)) {
       case Got::kInput:
         return true;
@@ -198,7 +212,15 @@ void SdlBackend::Pause(Machine& machine, int64_t ms, bool keyEnds) {
   SDL_Event event;
   // Events after the deadline wait for the next input wait: a click must not be taken and
   // dropped by a pause.
-  while (NextEvent(event, deadline, false)) {
+  for (;;) {
+    // Keys typed ahead beyond what the buffer holds stay with the window system until the
+    // program has read some: typing into a program that is only starting loses nothing.
+    if (machine.keyboard.Full() && KeyWaiting()) {
+      const uint64_t now = SDL_GetTicks64();
+      if (now < deadline) SDL_Delay(static_cast<uint32_t>(deadline - now));
+      return;
+    }
+    if (!NextEvent(event, deadline, false)) return;
     // A closed window ends the pause; the next input wait ends the program.
     if (Handle(machine, event) == Got::kQuit) return;
     if (keyEnds && machine.keyboard.Available()) return;
