@@ -14,7 +14,7 @@
 # TSFILE defaults to build/tsfile; it is not built here.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-tsfile=${1:-$root/build/tsfile}
+tsfile=$(realpath -m -- "${1:-$root/build/tsfile}")  # the runs start in another folder
 runs=5
 [ -x "$tsfile" ] || { echo "no tsfile at $tsfile (build the target tsfile first)" >&2; exit 1; }
 

@@ -318,6 +318,11 @@ std::shared_ptr<const DirSnapshot> Dos::Snapshot(int drive, const std::string& h
     cache_.erase(hostDir);
     return nullptr;
   }
+  if (!keepLeafListings_ &&
+      std::find(snap->types.begin(), snap->types.end(), EntryType::kDir) == snap->types.end()) {
+    cache_.erase(hostDir);
+    return snap;
+  }
   if (cache_.size() >= kCacheLimit) cache_.clear();
   cache_[hostDir] = snap;
   return snap;

@@ -185,6 +185,11 @@ DriveSearch SearchDrive(dos::Dos& dos, std::string_view pattern,
   DriveSearch result;
   const std::string p(pattern);
   Walk walk{dos, p, goOn, result, {}};
+  struct LeafListings {
+    dos::Dos& dos;
+    ~LeafListings() { dos.KeepLeafListings(true); }
+  } restore{dos};
+  dos.KeepLeafListings(false);
   walk.Step("\\");
   return result;
 }
