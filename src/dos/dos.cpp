@@ -307,21 +307,27 @@ std::shared_ptr<const DirSnapshot> Dos::Snapshot(int drive, const std::string& h
   // listing taken too soon after a change is kept too, but only for the program's own changes
   // to find (NoteHostChange): it is read again before it is used.
   if (auto it = cache_.find(hostDir); it != cache_.end()) {
-    const DirSnapshot& s = *it->second;
+    DirSnapshot& s = *it->second;
+    if (treeWalk_ && s.checkedInWalk == walkNumber_ && s.reusable && s.jail == jail)
+      return it->second;
     struct stat st {};
     if (s.reusable && s.jail == jail && stat(hostDir.c_str(), &st) == 0 && s.dev == st.st_dev &&
-        s.ino == st.st_ino && SameStamp(s.mtime, st.st_mtim) && SameStamp(s.ctime, st.st_ctim))
+        s.ino == st.st_ino && SameStamp(s.mtime, st.st_mtim) && SameStamp(s.ctime, st.st_ctim)) {
+      if (treeWalk_) s.checkedInWalk = walkNumber_;
       return it->second;
+    }
   }
   std::shared_ptr<DirSnapshot> snap = ReadSnapshot(hostDir, jail, err, keepFd);
   if (!snap) {
     cache_.erase(hostDir);
     return nullptr;
   }
-  if (!keepLeafListings_ &&
-      std::find(snap->types.begin(), snap->types.end(), EntryType::kDir) == snap->types.end()) {
-    cache_.erase(hostDir);
-    return snap;
+  if (treeWalk_) {
+    if (std::find(snap->types.begin(), snap->types.end(), EntryType::kDir) == snap->types.end()) {
+      cache_.erase(hostDir);
+      return snap;
+    }
+    snap->checkedInWalk = walkNumber_;
   }
   if (cache_.size() >= kCacheLimit) cache_.clear();
   cache_[hostDir] = snap;
@@ -414,6 +420,11 @@ std::shared_ptr<const DirSnapshot> Dos::Verified(std::shared_ptr<const DirSnapsh
 
 void Dos::Forget(const std::string& hostPath) {
   NoteHostChange(hostPath);
+}
+
+void Dos::SetTreeWalk(bool on) {
+  if (on && !treeWalk_) ++walkNumber_;
+  treeWalk_ = on;
 }
 
 void Dos::InvalidateCache() {

@@ -252,10 +252,12 @@ class Dos {
   int SetLocation(std::string_view path);
   // Forgets every remembered directory listing (after changes made behind the layer's back).
   void InvalidateCache();
-  // A walk over a tree reads each folder once: while this is off, a folder read afresh that
-  // holds no folders is not remembered (the walk never comes back to it), so the listings of a
-  // whole drive do not pile up in memory. Remembered listings are used as ever.
-  void KeepLeafListings(bool keep) { keepLeafListings_ = keep; }
+  // A walk over a tree reads each folder once, and finds its way down through the same few
+  // folders again and again. While it runs (on, then off when it ends): a folder read afresh
+  // that holds no folders is not remembered (the walk never comes back to it), so the listings
+  // of a whole drive do not pile up in memory; a remembered listing checked against its folder
+  // once is trusted for the rest of the walk rather than checked at every step through it.
+  void SetTreeWalk(bool on);
   // Tells the layer that the program itself created, replaced, renamed or removed the host
   // entry at `hostPath` (a companion that writes host files directly, say): the remembered
   // listing of its folder is brought up to date instead of being read again, and the DOS
@@ -315,8 +317,9 @@ class Dos {
   FileSearch listSearch_, copySearch_;
   int critical_ = -1;  // the recorded critical-error code of the running operation
   int criticalDepth_ = 0;
-  bool keepLeafListings_ = true;
-  bool noAtime_ = true;  // folders are read without noting access times while the host allows
+  bool treeWalk_ = false;
+  uint32_t walkNumber_ = 0;  // the running walk, or the last one
+  bool noAtime_ = true;      // folders are read without noting access times while the host allows
   std::unordered_map<std::string, std::shared_ptr<DirSnapshot>> cache_;
   std::unique_ptr<Printer> printer_;
 };

@@ -44,6 +44,7 @@ struct DirSnapshot {
   // Kept up to date by the program's own changes (or read right after one): trusted for
   // lookups, read once more before it is listed whole.
   bool unverified = false;
+  uint32_t checkedInWalk = 0;         // the tree walk that last checked it against its folder
   std::string hostText;               // the host names, each NUL-terminated, in the order read
   std::deque<std::string> addedText;  // the names of appended entries (they never move)
   std::vector<std::string_view> hostNames;

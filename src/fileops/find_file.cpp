@@ -185,11 +185,11 @@ DriveSearch SearchDrive(dos::Dos& dos, std::string_view pattern,
   DriveSearch result;
   const std::string p(pattern);
   Walk walk{dos, p, goOn, result, {}};
-  struct LeafListings {
+  struct TreeWalk {
     dos::Dos& dos;
-    ~LeafListings() { dos.KeepLeafListings(true); }
-  } restore{dos};
-  dos.KeepLeafListings(false);
+    ~TreeWalk() { dos.SetTreeWalk(false); }
+  } ends{dos};
+  dos.SetTreeWalk(true);
   walk.Step("\\");
   return result;
 }
