@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <numeric>
 #include <set>
 #include <utility>
 
@@ -69,6 +68,23 @@ struct Walk {
     }
   }
 };
+
+// A name's first 16 bytes, big-end first and padded with zeros: keys that differ compare as
+// their names do (no name has a zero byte).
+struct SortKey {
+  uint64_t high = 0, low = 0;
+  uint32_t index = 0;
+};
+
+SortKey KeyOf(const std::string& name, size_t index) {
+  SortKey key;
+  key.index = static_cast<uint32_t>(index);
+  for (size_t i = 0; i < 16; ++i) {
+    const uint64_t byte = i < name.size() ? static_cast<uint8_t>(name[i]) : 0;
+    (i < 8 ? key.high : key.low) |= byte << (8 * (7 - i % 8));
+  }
+  return key;
+}
 
 void PressFindButton(ui::Ui& ui) {
   ui::PlaySound(ui, ui::kClickSound);
@@ -196,15 +212,19 @@ DriveSearch SearchDrive(dos::Dos& dos, std::string_view pattern,
 
 void FillFoundTable(filelist::FileTable& table, std::vector<FoundFile> found) {
   // DOS names are capitals already: their bytes sort as the list sorts them. The order is
-  // sorted, not the entries, so that no string moves more than once.
-  std::vector<uint32_t> order(found.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(),
-            [&](uint32_t a, uint32_t b) { return found[a].name < found[b].name; });
+  // sorted, not the entries, so that no string moves more than once; each name (at most 12
+  // bytes) is packed into a key that compares as its bytes do, so the sort reads no strings.
+  std::vector<SortKey> order(found.size());
+  for (size_t k = 0; k < found.size(); ++k) order[k] = KeyOf(found[k].name, k);
+  std::sort(order.begin(), order.end(), [&found](const SortKey& a, const SortKey& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return found[a.index].name < found[b.index].name;  // alike in 16 bytes: longer names
+  });
   table.Reset(static_cast<int>(found.size()));
   for (size_t k = 0; k < order.size(); ++k) {
-    table.names[k + 1] = std::move(found[order[k]].name);
-    table.foundPaths[k + 1] = std::move(found[order[k]].path);
+    table.names[k + 1] = std::move(found[order[k].index].name);
+    table.foundPaths[k + 1] = std::move(found[order[k].index].path);
   }
   table.n = static_cast<int>(found.size());
   const filelist::PageCount pages = filelist::PagesFor(table.n);
