@@ -3,6 +3,7 @@
 #include "platform/cp437.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -67,6 +68,42 @@ class FilePrinter : public Printer {
   std::vector<char> pending_;
 };
 
+// The printing library, loaded when the first print or status query needs it rather than at
+// start: it brings a few dozen libraries of its own with it, which every start would pay for.
+// Null when it cannot be loaded (the printer is then not ready).
+struct CupsLibrary {
+  decltype(&cupsGetNamedDest) getNamedDest = nullptr;
+  decltype(&cupsGetOption) getOption = nullptr;
+  decltype(&cupsFreeDests) freeDests = nullptr;
+  decltype(&cupsCreateJob) createJob = nullptr;
+  decltype(&cupsStartDocument) startDocument = nullptr;
+  decltype(&cupsWriteRequestData) writeRequestData = nullptr;
+  decltype(&cupsFinishDocument) finishDocument = nullptr;
+};
+
+template <typename F>
+bool Bind(void* lib, const char* name, F& f) {
+  f = reinterpret_cast<F>(dlsym(lib, name));
+  return f != nullptr;
+}
+
+const CupsLibrary* Cups() {
+  static const CupsLibrary* loaded = [] {
+    static CupsLibrary api;
+    void* lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return static_cast<const CupsLibrary*>(nullptr);
+    bool ok = Bind(lib, "cupsGetNamedDest", api.getNamedDest) &&
+              Bind(lib, "cupsGetOption", api.getOption) &&
+              Bind(lib, "cupsFreeDests", api.freeDests) &&
+              Bind(lib, "cupsCreateJob", api.createJob) &&
+              Bind(lib, "cupsStartDocument", api.startDocument) &&
+              Bind(lib, "cupsWriteRequestData", api.writeRequestData) &&
+              Bind(lib, "cupsFinishDocument", api.finishDocument);
+    return ok ? static_cast<const CupsLibrary*>(&api) : nullptr;
+  }();
+  return loaded;
+}
+
 // The default CUPS destination; the job is handed over whole when it ends, so an interrupted
 // print never reaches the printer. Asking the server for every byte would be far too slow:
 // during a job the status found at its start holds.
@@ -92,28 +129,32 @@ class CupsPrinter : public Printer {
 
  private:
   static uint8_t Query() {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    const CupsLibrary* cups = Cups();
+    if (!cups) return kNotReady;
+    cups_dest_t* dest = cups->getNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
     if (!dest) return kNotReady;
     const char* accepting =
-        cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+        cups->getOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     bool ready = !accepting || std::strcmp(accepting, "true") == 0;
-    cupsFreeDests(1, dest);
+    cups->freeDests(1, dest);
     return ready ? kPrnReadyStatus : kNotReady;
   }
   bool Submit() {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    const CupsLibrary* cups = Cups();
+    if (!cups) return false;
+    cups_dest_t* dest = cups->getNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
     if (!dest) return false;
     std::string name = dest->name;
-    cupsFreeDests(1, dest);
-    int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.c_str(), title_.c_str(), 0, nullptr);
+    cups->freeDests(1, dest);
+    int job = cups->createJob(CUPS_HTTP_DEFAULT, name.c_str(), title_.c_str(), 0, nullptr);
     if (job <= 0) return false;
     const CupsDocument doc = CupsDocumentOf(std::string_view(data_.data(), data_.size()));
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.c_str(), job, title_.c_str(), doc.format.c_str(),
-                          1) != HTTP_STATUS_CONTINUE)
+    if (cups->startDocument(CUPS_HTTP_DEFAULT, name.c_str(), job, title_.c_str(),
+                            doc.format.c_str(), 1) != HTTP_STATUS_CONTINUE)
       return false;
-    bool ok = cupsWriteRequestData(CUPS_HTTP_DEFAULT, doc.data.data(), doc.data.size()) ==
+    bool ok = cups->writeRequestData(CUPS_HTTP_DEFAULT, doc.data.data(), doc.data.size()) ==
               HTTP_STATUS_CONTINUE;
-    ok = cupsFinishDocument(CUPS_HTTP_DEFAULT, name.c_str()) == IPP_STATUS_OK && ok;
+    ok = cups->finishDocument(CUPS_HTTP_DEFAULT, name.c_str()) == IPP_STATUS_OK && ok;
     return ok;
   }
   bool inJob_ = false;
