@@ -220,6 +220,22 @@ TEST(SearchDrive, DepthFirstFilesBeforeSubdirectoriesAndLinksVisitedOnce) {
   EXPECT_TRUE(SearchDrive(dos, "NONE.*").found.empty());
 }
 
+TEST(SearchDrive, EachWalkSeesFoldersChangedSinceTheLastOne) {
+  TempTree tree;
+  tree.File("C/DOS/SUB/OLD.EXE", "1");
+  dos::Dos dos(DriveC(tree.Path("C")));
+  // Long enough after the folders were made for their listings to be remembered.
+  usleep(120'000);
+  ASSERT_EQ(SearchDrive(dos, "*.EXE").found.size(), 1u);
+  tree.File("C/DOS/NEW.EXE", "22");  // behind the layer's back
+  tree.File("C/DOS/SUB/NEW.EXE", "333");
+  const DriveSearch s = SearchDrive(dos, "NEW.EXE");
+  ASSERT_EQ(s.found.size(), 2u);
+  EXPECT_EQ(s.found[0].path, "\\DOS\\NEW.EXE");
+  EXPECT_EQ(s.found[1].path, "\\DOS\\SUB\\NEW.EXE");
+  EXPECT_EQ(s.totalSize, 5);
+}
+
 TEST(SearchDrive, ResultsSortedByNameWithTheirPaths) {
   filelist::FileTable table;
   FillFoundTable(table,
@@ -236,6 +252,13 @@ TEST(SearchDrive, ResultsSortedByNameWithTheirPaths) {
   table.findResults = 0;
   table.names[3] = ",B.EXE";
   EXPECT_EQ(EntryPath(table, 3), "B.EXE");
+  // Names alike in their first bytes, shorter ones first, however long they are.
+  FillFoundTable(table, {{"ABCDEFGHIJKLMNOPQ2", "\\1", 0},
+                         {"ABCDEFGHIJKLMNOPQ1", "\\2", 0},
+                         {"ABCDEFGHIJKLMNOP", "\\3", 0},
+                         {"ABCDEFGH", "\\4", 0}});
+  EXPECT_EQ(std::vector<std::string>(table.foundPaths.begin() + 1, table.foundPaths.begin() + 5),
+            (std::vector<std::string>{"\\4", "\\3", "\\2", "\\1"}));
 }
 
 }  // namespace
