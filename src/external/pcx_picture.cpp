@@ -54,8 +54,12 @@ int ShowPcx(ui::Ui& ui, dos::Dos& dos, std::string_view fileName, int x, int y) 
   platform::Display& d = ui.machine.display;
   const int page = ui::DrawPageIndex(ui);
   const int start = y * kBytesPerRow + x / 8, shift = x % 8;
+  // Rows below the page are dropped; once the decoding reaches them, the rest of the file
+  // is not read (it could be long enough for the row offset to overflow).
+  const int rowsLeft = d.Height() - y;
   int row = 0, plane = 0, column = 0;
   auto put = [&](uint8_t b) {
+    if (row >= rowsLeft) return;
     // A picture of other than four planes shows its one plane in all four: set pixels in
     // colour 15.
     const uint8_t mapMask = planes == 4 ? static_cast<uint8_t>(1 << plane) : 0x0F;
@@ -77,7 +81,7 @@ int ShowPcx(ui::Ui& ui, dos::Dos& dos, std::string_view fileName, int x, int y) 
     b = buffer[at++];
     return true;
   };
-  for (uint8_t b; next(b);) {
+  for (uint8_t b; row < rowsLeft && next(b);) {
     if ((b & 0xC0) == 0xC0) {
       uint8_t value;
       if (!next(value)) break;

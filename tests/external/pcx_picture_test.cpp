@@ -54,6 +54,15 @@ TEST_F(PcxTest, ARowPastTheRightEdgeRunsOnIntoTheNextRow) {
   EXPECT_EQ(Row(0, 1, 8), "FFFFFFFF");
 }
 
+TEST_F(PcxTest, APictureTallerThanThePageEndsAtItsBottomRow) {
+  // Runs of 63 bytes, two a row: tens of millions of rows, whose offsets would not fit an int.
+  std::string runs;
+  for (int i = 0; i < 1 << 20; ++i) runs += "\xFF\xAA";
+  ASSERT_EQ(Show(runs, 0, 0), 0);
+  EXPECT_EQ(Row(0, 349, 16), "F0F0F0F0F0F0F0F0");
+  EXPECT_EQ(machine.display.Page(1)[0], 0);  // nothing runs on into the next page
+}
+
 TEST_F(PcxTest, FailuresDrawNothing) {
   machine.display.Page(0)[0] = 9;
   EXPECT_EQ(ShowPcx(ui, *dos, "C:\\NONE.PCX", 0, 0), 2);  // file not found
