@@ -711,7 +711,7 @@ uint8_t SearchState::XattrBits(Candidate& c) {
     if (c.index >= 0) {
       std::string path = hostDir + "/";
       path += dir->hostNames[c.index];
-      c.xattrBits = ReadAttrXattr(path);
+      c.xattrBits = ReadAttrXattrAt(dirFd, dir->HostCStr(c.index), path);
     }
   }
   return c.xattrBits;
@@ -855,6 +855,8 @@ int Dos::FindSubdirectories() {
   state->hostDir = from->hostDir;
   state->dosDir = from->dosDir;
   state->dotDotHost = from->dotDotHost;
+  // The folder's open descriptor goes along (the file search reopens one should it need it).
+  std::swap(state->dirFd, from->dirFd);
   state->attrMask = kAttrDirectory;
   const DirSnapshot& d = *state->dir;
   for (uint32_t i = 0; i < d.dosNames.size(); ++i)

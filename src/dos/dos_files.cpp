@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -104,14 +105,43 @@ time_t TimeFromDosStamp(uint16_t date, uint16_t time) {
 
 // ---- Attributes ----
 
-uint8_t ReadAttrXattr(const std::string& hostPath) {
-  char buf[64];
-  ssize_t n = getxattr(hostPath.c_str(), kAttrXattr, buf, sizeof buf - 1);
+namespace {
+
+uint8_t AttrXattrBits(char* buf, ssize_t n) {
   if (n <= 2) return 0;
   buf[n] = '\0';  // newer writers append binary data after a NUL: the text comes first
   if (buf[0] != '0' || (buf[1] != 'x' && buf[1] != 'X')) return 0;
   unsigned long v = std::strtoul(buf + 2, nullptr, 16);
   return static_cast<uint8_t>(v & (kXattrBits | kAttrReadOnly));
+}
+
+// The attribute of an entry named relative to an open folder, read without walking the
+// folder's whole path again (kernels from 6.13 on); -1 with ENOSYS where the call is missing.
+ssize_t GetXattrAt(int dirFd, const char* name, char* buf, size_t size) {
+  constexpr long kGetXattrAt = 464;  // x86-64 and the architectures that share the new table
+  struct {
+    uint64_t value;
+    uint32_t size, flags;
+  } args{reinterpret_cast<uintptr_t>(buf), static_cast<uint32_t>(size), 0};
+  return syscall(kGetXattrAt, dirFd, name, 0, kAttrXattr, &args, sizeof args);
+}
+
+}  // namespace
+
+uint8_t ReadAttrXattr(const std::string& hostPath) {
+  char buf[64];
+  return AttrXattrBits(buf, getxattr(hostPath.c_str(), kAttrXattr, buf, sizeof buf - 1));
+}
+
+uint8_t ReadAttrXattrAt(int dirFd, const char* name, const std::string& hostPath) {
+  static bool haveAt = true;  // cleared by the first kernel that lacks the call
+  char buf[64];
+  if (dirFd >= 0 && haveAt) {
+    ssize_t n = GetXattrAt(dirFd, name, buf, sizeof buf - 1);
+    if (n >= 0 || (errno != ENOSYS && errno != EPERM)) return AttrXattrBits(buf, n);
+    haveAt = false;
+  }
+  return ReadAttrXattr(hostPath);
 }
 
 void WriteAttrXattr(const std::string& hostPath, uint8_t bits) {

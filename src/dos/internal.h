@@ -158,6 +158,9 @@ inline std::string ParentHost(const std::string& host) {
 // Hidden, system and archive bits kept in the host file's extended attribute (0 when it has
 // none or the file system keeps none); for a directory also its read-only bit.
 uint8_t ReadAttrXattr(const std::string& hostPath);
+// The same for the entry `name` of the open folder `dirFd` (the host path for where the
+// relative read is not to be had).
+uint8_t ReadAttrXattrAt(int dirFd, const char* name, const std::string& hostPath);
 // Writes them (removes the attribute when the bits are 0); errors are ignored.
 void WriteAttrXattr(const std::string& hostPath, uint8_t bits);
 // Attribute byte of a host entry from its stat, name and extended-attribute bits. A
