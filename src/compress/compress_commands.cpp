@@ -63,8 +63,18 @@ void RestorePointer(CompressContext& ctx) {
   ui::MouseMoveTo(ctx.ui, ctx.list.pos.pointerX, ctx.list.pos.pointerY);
 }
 
+// What stands at an output name: nothing (0), an entry (kNameTaken), or the DOS error that
+// keeps the name from being looked at (its folder vanished, the drive became unreadable).
+constexpr int kNameTaken = -1;
+int OutputNameState(dos::Dos& dos, const std::string& name) {
+  if (dos.FileExists(name)) return kNameTaken;
+  const int error = dos.Resolve(name).error;
+  if (error == dos::kFileNotFound) return 0;
+  return error == 0 ? kNameTaken : error;
+}
+
 bool NameTaken(dos::Dos& dos, const std::string& name) {
-  return dos.FileExists(name) || dos.Resolve(name).error != dos::kFileNotFound;
+  return OutputNameState(dos, name) != 0;
 }
 
 // A free name beside the target for the codec's output while it is written.
@@ -136,10 +146,12 @@ void BuiltinCompress(CompressContext& ctx) {
   if (ctx.safetySwitch && Confirm(ctx, "Compress", "") != "Continue") return finish();
   const std::string name = FileNameOf(CursorEntry(ctx.list));
   const std::string target = CodecOutputName(name, ".LZW");
-  if (NameTaken(ctx.dos, target)) {
+  if (const int state = OutputNameState(ctx.dos, target); state == kNameTaken) {
     ShowExists(ctx, target);
     ui::CopyPage(ui, 1, 0);
     return;
+  } else if (state != 0) {
+    return ShowFailure(ctx, "Compressed", state);
   }
   ui::FrameWindow(ui, 80, 140, 540, 275, 7, 7, 0);
   ui::PlaySound(ui, ui::kClickSound);
@@ -222,7 +234,11 @@ void PkzipCompress(CompressContext& ctx) {
 void BuiltinUncompress(CompressContext& ctx, const std::string& name) {
   ui::Ui& ui = ctx.ui;
   const std::string target = CodecOutputName(name, ".TMP");
-  if (NameTaken(ctx.dos, target)) return ShowExists(ctx, target);
+  if (const int state = OutputNameState(ctx.dos, target); state == kNameTaken) {
+    return ShowExists(ctx, target);
+  } else if (state != 0) {
+    return ShowFailure(ctx, "UnCompressed", state);
+  }
   ui::FrameWindow(ui, 80, 120, 500, 190, 7, 7, 0);
   ui::PlaySound(ui, ui::kClickSound);
   ui::SelectFont8x8(ui);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -190,6 +191,13 @@ TEST(FileFaultsE2E, AListedFolderThatVanishedIsLeftForOneThatExists) {
           "key Down\nkey Down\nkey v\nkey Enter\nkey x\nkey Down\n" + c.keys + "state @s.json\n");
     EXPECT_EQ(h.Read("D/KEEP.TXT"), "k") << c.name;
     EXPECT_EQ(Files(h.Path("D")), "KEEP.TXT ") << c.name;
+    // The codec says the file is gone rather than that its output name is taken.
+    if (c.name == std::string("Compress")) {
+      const nlohmann::json messages = h.State("s.json")["messages"];
+      EXPECT_NE(std::find(messages.begin(), messages.end(), "Not Compressed: File Not Found!"),
+                messages.end())
+          << messages.dump();
+    }
     // Reading the folder again goes up to one that exists.
     if (c.name == std::string("Refresh")) {
       EXPECT_EQ(h.State("s.json")["path"], "D:\\");
