@@ -203,8 +203,6 @@ std::string Extract(zip_t* zip, zip_uint64_t index, const EntryInfo& info,
 struct Destination {
   std::string hostPath, dosName;
   bool exists = false, replaceable = false, directory = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
 };
 
 Destination Locate(dos::Dos& dos, const Target& t, const std::string& name) {
@@ -226,10 +224,6 @@ Destination Locate(dos::Dos& dos, const Target& t, const std::string& name) {
   // this) is replaced; a link to nothing, a FIFO or a device is left alone.
   d.replaceable = d.exists && !d.directory &&
                   platform::ClassifyTarget(d.hostPath) == platform::TargetKind::kRegular;
-  if (d.exists && ::stat(d.hostPath.c_str(), &st) == 0) {
-    d.dev = st.st_dev;
-    d.ino = st.st_ino;
-  }
   return d;
 }
 
@@ -253,7 +247,7 @@ int ExtractAll(dos::Dos& dos, zip_t* zip, const UnzipOptions& o, const Target& t
       continue;
     }
     // The archive itself is never replaced, whatever path (a link, "..") leads to it.
-    bool isArchive = d.exists && d.dev == archive.st_dev && d.ino == archive.st_ino;
+    bool isArchive = d.exists && SameHostFile(d.hostPath, archive);
     if (d.exists && (!o.overwrite || !d.replaceable || isArchive)) {
       io.Line("  Skipping: " + shown +
               (o.overwrite ? " can not be replaced" : " already exists (-o replaces it)"));

@@ -58,12 +58,6 @@ bool Excluded(const ZipOptions& o, const std::string& dosName) {
   return false;
 }
 
-// Whether two host paths name one file (whatever links or ".." lead to it).
-bool SameHostFile(const std::string& a, const struct stat& b) {
-  struct stat st {};
-  return ::stat(a.c_str(), &st) == 0 && st.st_dev == b.st_dev && st.st_ino == b.st_ino;
-}
-
 // The files the patterns name, each once, without the archive itself.
 std::vector<Match> Collect(dos::Dos& dos, const ZipOptions& o, const ArchiveName& archive) {
   std::vector<Match> out;

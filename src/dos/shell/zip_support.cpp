@@ -54,6 +54,11 @@ std::string Ratio(zip_uint64_t size, zip_uint64_t packed) {
   return std::to_string(percent) + "%";
 }
 
+bool SameHostFile(const std::string& path, const struct stat& other) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && st.st_dev == other.st_dev && st.st_ino == other.st_ino;
+}
+
 namespace {
 
 std::string MethodName(zip_int32_t method) {

@@ -2,6 +2,7 @@
 // What PKZIP and PKUNZIP share: the archive's DOS name and host file, libzip handles, entry
 // names and the listing.
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <memory>
@@ -36,6 +37,10 @@ struct ArchiveName {
   std::string hostPath;  // host file
 };
 ArchiveName ResolveArchive(dos::Dos& dos, const std::string& name);
+
+// Whether the host path names the file `other` was read from (whatever links or ".." lead to
+// it): the archive is never packed into itself nor replaced by one of its entries.
+bool SameHostFile(const std::string& path, const struct stat& other);
 
 // Opens an existing archive for reading; prints the reason and returns null on failure.
 ZipHandle OpenForReading(const ArchiveName& archive, Io& io, const char* tool);
