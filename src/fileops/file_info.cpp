@@ -6,6 +6,7 @@
 
 #include "dos/names.h"
 #include "filelist/list_view.h"
+#include "fileops/entry_marks.h"
 #include "fileops/file_type.h"
 #include "ui/graphics.h"
 #include "ui/input.h"
@@ -205,17 +206,10 @@ bool StampDateExists(int month, int day, int year) {
   return month != 2 || day <= 28 || leap;
 }
 
-std::string_view UnmarkedName(std::string_view stored) {
-  if (!stored.empty() && (stored[0] == filelist::kTagMark || stored[0] == filelist::kDirMark ||
-                          stored[0] == filelist::kGoneMark))
-    stored.remove_prefix(1);
-  return stored;
-}
-
 std::string EntryPath(const filelist::FileTable& table, int i) {
   if (table.findResults && i >= 1 && i < static_cast<int>(table.foundPaths.size()))
     return table.location.drive + table.foundPaths[i];
-  return std::string(UnmarkedName(table.names[i]));
+  return EntryName(table.names[i]);
 }
 
 std::string AttributeText(int attr, bool directory) {
@@ -321,7 +315,7 @@ void InfoCommand(filelist::ListContext ctx) {
   InfoEntry entry;
   entry.directory = stored[0] == filelist::kDirMark;
   if (entry.directory && table.findResults) return;
-  entry.name = std::string(UnmarkedName(stored));
+  entry.name = EntryName(stored);
   entry.path = EntryPath(table, i);
 
   ui::MouseHide(ui);

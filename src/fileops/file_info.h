@@ -9,8 +9,6 @@
 
 namespace fileops {
 
-// The stored entry without its mark ("," tagged, "." directory, "`" gone).
-std::string_view UnmarkedName(std::string_view stored);
 // Where entry i of the list lies: its name relative to the listed directory, or for Find File
 // results the listed drive followed by the path it was found at.
 std::string EntryPath(const filelist::FileTable& table, int i);

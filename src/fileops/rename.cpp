@@ -3,6 +3,7 @@
 #include "dos/names.h"
 #include "filelist/list_view.h"
 #include "fileops/confirm_operation.h"
+#include "fileops/entry_marks.h"
 #include "fileops/file_info.h"
 #include "ui/graphics.h"
 #include "ui/input.h"
@@ -68,7 +69,7 @@ void RenameFile(filelist::ListContext ctx) {
   ui::FrameWindow(ui, 178, 207, 390, 270, 7, 7, 0);
   ui::KeyHelpPanel(ui);
   const bool tagged = !table.names[i].empty() && table.names[i][0] == filelist::kTagMark;
-  const std::string oldName(UnmarkedName(table.names[i]));
+  const std::string oldName = EntryName(table.names[i]);
   const std::string oldPath = EntryPath(table, i);
   const std::string dir = DirectoryOf(oldPath);
   std::string newName;
@@ -107,7 +108,7 @@ void RenameDirectory(filelist::ListContext ctx, RenameMemory& memory) {
   ui::Ui& ui = ctx.ui;
   filelist::FileTable& table = ctx.list.table;
   const int i = ctx.list.pos.cursor;
-  const std::string oldName(UnmarkedName(table.names[i]));
+  const std::string oldName = EntryName(table.names[i]);
   if (oldName.empty() || oldName[0] == '.') return;  // ".." and "." keep their names
   ui::CopyPage(ui, 0, 1);
   AdvicePanel(ui, "on correct DIRECTORY names!", 206);
