@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -89,14 +88,6 @@ uint64_t SizeOf(dos::Dos& dos, const std::string& path) {
   return dos::Dos::EntryOf(search).size;
 }
 
-// Whether two DOS paths name one host file (a move onto itself must not delete it first).
-bool SameFile(dos::Dos& dos, const std::string& a, const std::string& b) {
-  const dos::Resolved ra = dos.Resolve(a), rb = dos.Resolve(b);
-  if (ra.error != 0 || rb.error != 0) return false;
-  std::error_code ec;
-  return std::filesystem::equivalent(ra.hostPath, rb.hostPath, ec);
-}
-
 std::string AskOverwrite(Run& run, const std::string& question) {
   ui::Ui& ui = run.ctx.ui;
   ui::SaveScreen(ui, run.savedA, run.savedB);
@@ -125,10 +116,6 @@ CopyFilesResult CopyWithProgress(Run& run, const std::string& source) {
   }
   dos.copyProgress = nullptr;
   return result;
-}
-
-void MarkGone(filelist::FileTable& table, int i) {
-  table.names[i] = std::string(1, filelist::kGoneMark) + EntryName(table.names[i]);
 }
 
 enum class RenameResult { kRenamed, kCrossDevice, kFailed };

@@ -1,6 +1,5 @@
 #include "fileops/delete.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,17 +17,6 @@ namespace {
 
 bool StartsWith(const std::string& s, char c) {
   return !s.empty() && s[0] == c;
-}
-
-void MarkGone(filelist::FileTable& table, int i) {
-  table.names[i] = std::string(1, filelist::kGoneMark) + EntryName(table.names[i]);
-}
-
-bool SameFile(dos::Dos& dos, const std::string& a, const std::string& b) {
-  const dos::Resolved ra = dos.Resolve(a), rb = dos.Resolve(b);
-  if (ra.error != 0 || rb.error != 0) return false;
-  std::error_code ec;
-  return std::filesystem::equivalent(ra.hostPath, rb.hostPath, ec);
 }
 
 // The plain files of a directory, deleted one after the other as the system's delete by

@@ -1,5 +1,7 @@
 #include "fileops/entry_marks.h"
 
+#include <filesystem>
+
 #include "filelist/list_view.h"
 #include "ui/graphics.h"
 
@@ -33,6 +35,17 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
 std::string SourcePath(const filelist::FileTable& table, int i) {
   if (table.findResults) return table.location.drive + table.foundPaths[i];
   return JoinPath(table.location.fullPath, EntryName(table.names[i]));
+}
+
+void MarkGone(filelist::FileTable& table, int i) {
+  table.names[i] = std::string(1, filelist::kGoneMark) + EntryName(table.names[i]);
+}
+
+bool SameFile(dos::Dos& dos, const std::string& a, const std::string& b) {
+  const dos::Resolved ra = dos.Resolve(a), rb = dos.Resolve(b);
+  if (ra.error != 0 || rb.error != 0) return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(ra.hostPath, rb.hostPath, ec);
 }
 
 void DrawMarksOnPage(ui::Ui& ui, const filelist::FileTable& table,

@@ -1,10 +1,12 @@
 #pragma once
 // What the file commands share about the entries of the list: the path of an entry on disk,
-// its name without marks, and the marks drawn beside the names of the page shown.
+// its name without marks, the marks drawn beside the names of the page shown, and whether
+// two paths name one file.
 
 #include <string>
 #include <string_view>
 
+#include "dos/dos.h"
 #include "filelist/file_table.h"
 #include "ui/ui.h"
 
@@ -26,6 +28,11 @@ void DrawGoneAtCursor(ui::Ui& ui, const filelist::ListPosition& pos);
 // The look at the keyboard between two files of a long command: true when Esc was pressed.
 // Keys typed meanwhile are taken and dropped.
 bool EscBetweenFiles(ui::Ui& ui);
+// Marks entry i deleted: the deleted mark in place of any other mark.
+void MarkGone(filelist::FileTable& table, int i);
+// Whether two DOS paths name one host file (a move or a hidden copy onto itself must not
+// delete it first).
+bool SameFile(dos::Dos& dos, const std::string& a, const std::string& b);
 // Removes every tag mark from the table; returns how many there were.
 int RemoveAllTags(filelist::FileTable& table);
 
