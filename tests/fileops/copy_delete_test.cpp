@@ -13,6 +13,7 @@
 #include "dos/dos.h"
 #include "dos/temp_tree.h"
 #include "filelist/file_table.h"
+#include "filelist/list_fixture.h"
 #include "fileops/copy_move.h"
 #include "fileops/delete.h"
 #include "fileops/target_select.h"
@@ -29,19 +30,9 @@ namespace fs = std::filesystem;
 using dos::test::TempTree;
 using Names = std::vector<std::string>;
 
-class OpsFixture {
+// The list fixture, with a script for the machine's waits and Find File results.
+class OpsFixture : public filelist::test::ListFixture {
  public:
-  OpsFixture() : machine(std::make_unique<platform::HeadlessBackend>()), ui(machine) {
-    config.drives['C'] = tree.Dir("c");
-    config.drives['D'] = tree.Dir("d");
-    config.lpt1 = "none";
-    ui::SetScreenMode(ui, 0, 0);
-  }
-  dos::Dos& dos() {
-    if (!dos_) dos_ = std::make_unique<dos::Dos>(config);
-    return *dos_;
-  }
-  filelist::ListContext Context() { return {ui, dos(), list, 'C', true}; }
   // Lines of a headless script, consumed by the waits of the command under test.
   void Script(const std::string& text) {
     auto& backend = static_cast<platform::HeadlessBackend&>(machine.backend());
@@ -62,15 +53,6 @@ class OpsFixture {
   }
   std::string C(const std::string& rel) const { return tree.Path("c/" + rel); }
   std::string D(const std::string& rel) const { return tree.Path("d/" + rel); }
-
-  TempTree tree;
-  dos::Config config;
-  platform::Machine machine;
-  ui::Ui ui;
-  filelist::FileList list;
-
- private:
-  std::unique_ptr<dos::Dos> dos_;
 };
 
 // ---- The copy engine ----
