@@ -38,6 +38,15 @@ class OpsFixture : public filelist::test::ListFixture {
     auto& backend = static_cast<platform::HeadlessBackend&>(machine.backend());
     for (platform::ScriptCommand& c : platform::ParseScript(text, "test")) backend.Append(c);
   }
+  // A listing of C:\ (or of its directory `dir`) holding only `name`, under the cursor.
+  void OneEntry(const std::string& name, const std::string& dir = "") {
+    filelist::FileTable& t = list.table;
+    t.Reset(4);
+    t.location = {"C:", "C:\\" + dir, dir};
+    t.n = 1;
+    t.names[1] = name;
+    list.pos.cursor = 1;
+  }
   // The listing of C:\ replaced by Find File results: names and their paths without drive.
   void FindResults(const std::vector<std::pair<std::string, std::string>>& results) {
     filelist::FileTable& t = list.table;
@@ -231,12 +240,8 @@ namespace {
 TEST(DeleteDirectory, TheHiddenDirectoryIsNeverDeleted) {
   OpsFixture f;
   f.tree.File("c/THIDE/A.TXT", "kept");
+  f.OneEntry(".THIDE");
   filelist::FileTable& t = f.list.table;
-  t.Reset(4);
-  t.location = {"C:", "C:\\", ""};
-  t.n = 1;
-  t.names[1] = ".THIDE";
-  f.list.pos.cursor = 1;
   UndeleteMemory memory;
   f.Script("key Enter\n");
   DeleteCommand(f.Context(), memory);
@@ -247,12 +252,8 @@ TEST(DeleteDirectory, TheHiddenDirectoryIsNeverDeleted) {
 TEST(Undelete, AfterARefreshTheFileComesBackButTheListIsLeftAlone) {
   OpsFixture f;
   f.tree.File("c/A.TXT", "a");
+  f.OneEntry("A.TXT");
   filelist::FileTable& t = f.list.table;
-  t.Reset(4);
-  t.location = {"C:", "C:\\", ""};
-  t.n = 1;
-  t.names[1] = "A.TXT";
-  f.list.pos.cursor = 1;
   UndeleteMemory memory;
   f.Script("key Enter\n");
   DeleteCommand(f.Context(), memory);
@@ -279,11 +280,7 @@ TEST(DeleteSingle, AFileThatCannotGoLeavesTheRememberedCopyAlone) {
   filelist::FileTable& t = f.list.table;
   UndeleteMemory memory;
   for (const char* dir : {"A", "B"}) {
-    t.Reset(4);
-    t.location = {"C:", std::string("C:\\") + dir, dir};
-    t.n = 1;
-    t.names[1] = "X.TXT";
-    f.list.pos.cursor = 1;
+    f.OneEntry("X.TXT", dir);
     f.machine.journal.Clear();
     f.Script("key Enter\n");
     DeleteCommand(f.Context(), memory);
