@@ -67,7 +67,6 @@ void RestorePointer(CompressContext& ctx) {
 // keeps the name from being looked at (its folder vanished, the drive became unreadable).
 constexpr int kNameTaken = -1;
 int OutputNameState(dos::Dos& dos, const std::string& name) {
-  if (dos.FileExists(name)) return kNameTaken;
   const int error = dos.Resolve(name).error;
   if (error == dos::kFileNotFound) return 0;
   return error == 0 ? kNameTaken : error;
