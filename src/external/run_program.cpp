@@ -3,20 +3,10 @@
 #include <cstring>
 
 #include "dos/shell/console.h"
+#include "platform/process_environment.h"
 #include "ui/mouse.h"
 
-extern char** environ;
-
 namespace external {
-namespace {
-
-std::vector<std::string> Environment() {
-  std::vector<std::string> env;
-  for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
-  return env;
-}
-
-}  // namespace
 
 ScreenHandOver::ScreenHandOver(ui::Ui& ui) : ui_(ui) {
   platform::Display& d = ui.machine.display;
@@ -48,7 +38,7 @@ int RunInConsole(const ProgramHost& host, std::string_view what,
   const platform::ConsoleRun run = console.Run([&]() {
     shell::StdioConsole terminal;
     shell::Interpreter in(host.dos, host.config, terminal,
-                          platform::ConsoleEnvironment(Environment()));
+                          platform::ConsoleEnvironment(platform::ProcessEnvironment()));
     return work(in);
   });
   if (run.startFailed)
@@ -67,7 +57,7 @@ int RunInConsole(const ProgramHost& host, std::string_view what,
 int RunQuietly(const ProgramHost& host, std::string_view commandLine, std::string* output) {
   host.ui.machine.journal.commands.emplace_back(commandLine);
   shell::StringConsole console;
-  shell::Interpreter in(host.dos, host.config, console, Environment());
+  shell::Interpreter in(host.dos, host.config, console, platform::ProcessEnvironment());
   const int status = shell::RunCommandLine(in, commandLine);
   if (output) *output = std::move(console.output);
   return status;
@@ -87,7 +77,7 @@ int RunArgumentsQuietly(const ProgramHost& host, std::string_view name,
   for (const std::string& a : args) line += " " + Quoted(a);
   host.ui.machine.journal.commands.push_back(line);
   shell::StringConsole console;
-  shell::Interpreter in(host.dos, host.config, console, Environment());
+  shell::Interpreter in(host.dos, host.config, console, platform::ProcessEnvironment());
   const int status = shell::RunCommand(in, name, args);
   if (output) *output = std::move(console.output);
   return status;

@@ -11,8 +11,7 @@
 
 #include "app/launcher.h"
 #include "dos/shell/console.h"
-
-extern char** environ;
+#include "platform/process_environment.h"
 
 int main(int argc, char** argv) {
   std::string error;
@@ -21,7 +20,7 @@ int main(int argc, char** argv) {
     std::cerr << "tessaron: " << error << "\n";
     return 2;
   }
-  for (char** e = environ; e && *e; ++e) options->env.emplace_back(*e);
+  options->env = platform::ProcessEnvironment();
   options->consoleWindow = !app::RunsHeadless(*options);
   shell::StdioConsole console;
   return app::RunLauncher(*options, console, std::cerr);

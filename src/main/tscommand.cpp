@@ -17,18 +17,11 @@
 #include "dos/dos.h"
 #include "dos/shell/console.h"
 #include "dos/shell/interpreter.h"
-
-extern char** environ;
+#include "platform/process_environment.h"
 
 namespace {
 
 constexpr int kBadUsage = 2;
-
-std::vector<std::string> Environment() {
-  std::vector<std::string> env;
-  for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
-  return env;
-}
 
 // The configuration: the named file, else the default one when it exists, else none; then
 // the --drive overrides.
@@ -83,7 +76,7 @@ int main(int argc, char** argv) {
     return kBadUsage;
   }
   shell::StdioConsole console;
-  shell::Interpreter in(dos, config, console, Environment());
+  shell::Interpreter in(dos, config, console, platform::ProcessEnvironment());
   if (rest.empty()) return shell::RunPrompt(in);
   if (rest[0] == "/C" || rest[0] == "/c") return shell::RunCommandLine(in, Join(rest, 1));
   if (rest.size() > 1) {
