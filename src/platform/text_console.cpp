@@ -501,8 +501,9 @@ void TextConsole::SendKeys(int master, std::string& pending, bool& typed) {
   }
 }
 
-bool TextConsole::Settled(int master, int slave, pid_t session, uint64_t quietSinceMs) {
-  (void)master;
+// Whether the program has done all it can without more input: nothing written for a while,
+// none of its input unread, and every process of its session waiting on input or a child.
+static bool Settled(int slave, pid_t session, uint64_t quietSinceMs) {
   const uint64_t quiet = SteadyMs() - quietSinceMs;
   if (quiet < 40) return false;
   int queued = 0;
@@ -523,8 +524,8 @@ bool TextConsole::Settled(int master, int slave, pid_t session, uint64_t quietSi
   return leader;
 }
 
-void TextConsole::HangUp(int master, pid_t child) {
-  (void)master;
+// Hangs up the whole session, as closing a terminal would.
+static void HangUp(pid_t child) {
   for (const Member& m : SessionMembers(child)) {
     ::kill(m.pid, SIGHUP);
     ::kill(m.pid, SIGCONT);  // a stopped program must wake to take its hangup
@@ -591,7 +592,7 @@ ConsoleRun TextConsole::Run(const std::function<int()>& body) {
       if (machine_.IsHeadless()) {
         // A script's next event waits until the program has done everything it can do
         // without it (or ten seconds have gone by).
-        if (Settled(master, slave, child, lastActivity) || SteadyMs() - waitingSince > 10000) {
+        if (Settled(slave, child, lastActivity) || SteadyMs() - waitingSince > 10000) {
           machine_.WaitInput(-1);
           waitingSince = SteadyMs();
         } else {
@@ -602,7 +603,7 @@ ConsoleRun TextConsole::Run(const std::function<int()>& body) {
         machine_.WaitInput(pending.empty() ? 20 : 2);
       }
     } catch (const QuitRequested&) {
-      HangUp(master, child);
+      HangUp(child);
       result.hungUp = true;
       hungUpAt = SteadyMs();
     }

@@ -77,9 +77,7 @@ class TextConsole {
   bool Pump(int master);  // true when the program wrote something
   void Sync();
   void Blink();
-  bool Settled(int master, int slave, pid_t session, uint64_t quietSinceMs);
   void SendKeys(int master, std::string& pending, bool& typed);
-  void HangUp(int master, pid_t child);
 
   Machine& machine_;
   uint8_t defaultAttribute_;
