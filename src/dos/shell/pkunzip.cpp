@@ -157,7 +157,6 @@ std::string CopyOut(zip_t* zip, zip_uint64_t index, int fd) {
   return error;
 }
 
-// Writes the entry beside its final name and renames it there once it is complete.
 // Fills a new file with the entry: its data, time and mode. "" or the reason it failed.
 std::string Fill(zip_t* zip, zip_uint64_t index, const EntryInfo& info, int fd) {
   std::string error = CopyOut(zip, index, fd);
