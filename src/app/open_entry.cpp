@@ -51,13 +51,13 @@ void OpenByType(App& app) {
   const bool dirEntry = stored[0] == filelist::kDirMark;
   // A deleted entry's file is gone.
   if (stored[0] == filelist::kGoneMark) return;
-  if (!dirEntry && external::EndsWith3(stored, "GIF"))
+  if (!dirEntry && stored.ends_with("GIF"))
     return external::ShowGifPicture(app.ui, app.dos, e->fileName);
-  if (!dirEntry && external::EndsWith3(stored, "PCX")) return ShowPcxPicture(app, e->fileName);
+  if (!dirEntry && stored.ends_with("PCX")) return ShowPcxPicture(app, e->fileName);
   const bool archive = external::IsArchiveName(stored);
   const Tools& tools = app.settings.tools;
-  const bool program = external::EndsWith3(stored, "EXE") || external::EndsWith3(stored, "COM") ||
-                       external::EndsWith3(stored, "BAT");
+  const bool program =
+      stored.ends_with("EXE") || stored.ends_with("COM") || stored.ends_with("BAT");
   if (!dirEntry && (program || archive)) {
     const std::string line = archive ? tools.archiver : e->fileName;
     RunOrHandOver(app, line, external::HandOverKind::kProgram,

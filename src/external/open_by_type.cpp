@@ -2,20 +2,16 @@
 
 namespace external {
 
-bool EndsWith3(std::string_view entry, std::string_view suffix) {
-  return entry.size() >= 3 && entry.substr(entry.size() - 3) == suffix;
-}
-
 bool IsArchiveName(std::string_view entry) {
   for (std::string_view s : {"ZIP", "LZH", "ARJ", "PAK", "ARC", "ZOO"})
-    if (EndsWith3(entry, s)) return true;
+    if (entry.ends_with(s)) return true;
   return false;
 }
 
 bool IsTextName(std::string_view name) {
   for (std::string_view s : {"DOC", "TXT", "LST", "DIZ"})
-    if (EndsWith3(name, s)) return true;
-  return (name.size() >= 2 && name.substr(name.size() - 2) == "ME") || name.starts_with("READ");
+    if (name.ends_with(s)) return true;
+  return name.ends_with("ME") || name.starts_with("READ");
 }
 
 EntryNames NamesOf(const filelist::FileTable& table, int index, const filelist::Location& here) {
@@ -35,14 +31,13 @@ EntryNames NamesOf(const filelist::FileTable& table, int index, const filelist::
 }
 
 bool ListArchive(const ProgramHost& host, std::string_view fileName) {
-  const std::string_view tail = fileName.size() >= 4 ? fileName.substr(fileName.size() - 4) : "";
   std::string line;
   const std::string name(fileName), capture = std::string(" > ") + kCaptureFile;
-  if (tail == ".ZIP")
+  if (fileName.ends_with(".ZIP"))
     line = "PKZIP -V " + name + capture;
-  else if (tail == ".LZH")
+  else if (fileName.ends_with(".LZH"))
     line = "LHA " + name + capture;
-  else if (tail == ".ARJ")
+  else if (fileName.ends_with(".ARJ"))
     line = "ARJ V " + name + capture;
   else
     return false;

@@ -19,8 +19,6 @@ bool IsArchiveName(std::string_view entry);
 // Text files of Open by type: the last three characters DOC, TXT, LST or DIZ, the last two
 // ME, or a name beginning with READ.
 bool IsTextName(std::string_view name);
-// Whether an entry ends in one of the suffixes (its last three characters).
-bool EndsWith3(std::string_view entry, std::string_view suffix);
 
 // The names of the entry under the cursor.
 struct EntryNames {
