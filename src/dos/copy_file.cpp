@@ -40,11 +40,6 @@ struct TempFile {
   }
 };
 
-std::string DirOf(const std::string& host) {
-  size_t slash = host.rfind('/');
-  return slash == std::string::npos ? "." : host.substr(0, slash);
-}
-
 // Creates the temporary file in `dir`: a dot name, so listings pass over it while it grows,
 // with the mode a newly created file would get.
 int CreateTemp(const std::string& dir, TempFile& temp) {
@@ -147,7 +142,7 @@ int Dos::CopyFile(std::string_view source, std::string_view target) {
   }
 
   TempFile temp;
-  if (int err = CreateTemp(DirOf(finalPath), temp); err != 0)
+  if (int err = CreateTemp(ParentHost(finalPath), temp); err != 0)
     return Finish(IsDiskFull(err) ? -1 : HostError(err));
   const uint64_t size = static_cast<uint64_t>(sst.st_size);
   if (copyProgress) copyProgress(0);
