@@ -22,9 +22,11 @@ function(ts_subsystem name)
   endif()
 endfunction()
 
-# ts_test_suite(NAME DEPS libs...): tests/NAME/*.cpp into the test binary test_NAME.
+# ts_test_suite(NAME [SERIAL gtest-filter] DEPS libs...): tests/NAME/*.cpp into the test binary
+# test_NAME. Tests matching SERIAL run alone, with nothing else beside them (real windows, whose
+# timing suffers when the machine is busy with other tests).
 function(ts_test_suite name)
-  cmake_parse_arguments(TS "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(TS "" "SERIAL" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
   if(NOT sources)
     return()
@@ -34,5 +36,12 @@ function(ts_test_suite name)
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(test_${name} PRIVATE
     TS_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TS_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(TS_SERIAL)
+    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${TS_SERIAL}"
+                         PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${TS_SERIAL}"
+                         PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
