@@ -21,6 +21,14 @@
 
 namespace platform {
 
+// What the console keeps for the program at most. A program that asks the terminal questions
+// (where the cursor is, say) and never reads the answers would otherwise make the console
+// grow until the machine runs out: answers beyond these are dropped, as a terminal whose
+// line is full drops them.
+constexpr size_t kMaxAnswerBytes = 4096;    // answers made from one read of its output
+constexpr size_t kMaxPendingBytes = 65536;  // keys and answers waiting for its input
+constexpr int kMaxReadsPerPump = 64;        // reads of its output before the console goes round
+
 struct TextConsole::Emulation {
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
@@ -69,7 +77,8 @@ constexpr LookAlike kLookAlikes[] = {
 };
 
 void OutputCallback(const char* s, size_t len, void* user) {
-  static_cast<TextConsole::Emulation*>(user)->out.append(s, len);
+  std::string& out = static_cast<TextConsole::Emulation*>(user)->out;
+  if (out.size() + len <= kMaxAnswerBytes) out.append(s, len);
 }
 
 int OnDamage(VTermRect, void* user) {
@@ -352,7 +361,8 @@ void TextConsole::Blink() {
 bool TextConsole::Pump(int master) {
   char buffer[16384];
   bool got = false;
-  for (;;) {
+  // A program that writes without end still lets the console show, type and close.
+  for (int reads = 0; reads < kMaxReadsPerPump; ++reads) {
     const ssize_t n = ::read(master, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -487,7 +497,7 @@ std::string TextConsole::KeyBytes(std::string_view key) {
 }
 
 void TextConsole::SendKeys(int master, std::string& pending, bool& typed) {
-  while (machine_.keyboard.Available()) {
+  while (pending.size() < kMaxPendingBytes && machine_.keyboard.Available()) {
     const std::string bytes = KeyBytes(machine_.keyboard.Read());
     if (bytes.empty()) continue;
     pending += bytes;
@@ -563,7 +573,8 @@ ConsoleRun TextConsole::Run(const std::function<int()>& body) {
   for (;;) {
     if (Pump(master)) lastActivity = SteadyMs();
     if (!emu_->out.empty()) {
-      pending += emu_->out;  // answers to the program's queries
+      // Answers to the program's queries, while its input has room for them.
+      if (pending.size() + emu_->out.size() <= kMaxPendingBytes) pending += emu_->out;
       emu_->out.clear();
     }
     int wstatus = 0;

@@ -6,6 +6,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -134,6 +136,41 @@ TEST(TextConsole, AHangupLeavesNoProcessOfTheRunBehind) {
     ::usleep(10000);
   const char state = ProcessState(stray);
   EXPECT_TRUE(state == 0 || state == 'Z') << state;
+}
+
+// The most memory the process has held since the last reset of the mark, in kB.
+long PeakKb() {
+  char buffer[4096] = {};
+  const int fd = ::open("/proc/self/status", O_RDONLY);
+  const ssize_t n = fd < 0 ? 0 : ::read(fd, buffer, sizeof buffer - 1);
+  if (fd >= 0) ::close(fd);
+  const char* at = n > 0 ? std::strstr(buffer, "VmHWM:") : nullptr;
+  return at ? std::strtol(at + 6, nullptr, 10) : -1;
+}
+
+void ResetPeak() {
+  const int fd = ::open("/proc/self/clear_refs", O_WRONLY);
+  if (fd >= 0) (void)!::write(fd, "5", 1);
+  if (fd >= 0) ::close(fd);
+}
+
+TEST(TextConsole, AFloodOfQueriesNeverReadKeepsTheConsoleWithinAFixedMemory) {
+  auto m = TextMachine();
+  TextConsole console(*m);
+  ResetPeak();
+  const long before = PeakKb();
+  ASSERT_GT(before, 0);
+  const ConsoleRun run = console.Run([] {
+    // Two million cursor-position queries (each answer is longer than its query); the answers
+    // are never read.
+    std::string chunk;
+    for (int i = 0; i < 16384; ++i) chunk += "\x1b[6n";
+    for (int i = 0; i < 128; ++i) Put(chunk);
+    return 7;
+  });
+  EXPECT_EQ(run.status, 7);
+  EXPECT_FALSE(run.hungUp);
+  EXPECT_LT(PeakKb() - before, 4096) << "kB held for answers nobody read";
 }
 
 TEST(TextConsole, KeysAsATerminalSendsThem) {
