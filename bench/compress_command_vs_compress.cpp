@@ -1,11 +1,16 @@
 // The codec as the Compress and UnCompress commands run it (through the DOS layer, with the
 // work area of the program and the progress hook that draws the share done) against
 // `compress -b 14` (Debian package ncompress) on the same text file, in one run: each round
-// packs the file once each way, in turn, with and without the hook, then unpacks it the same
-// way. Prints the best times, the throughput and the ratios (ours / compress; below 1 is
-// faster), and what the hook costs.
+// packs the file once each way, with and without the hook, then unpacks it the same way, the
+// program and compress taking turns going first from round to round. Every unpacked file is
+// compared with the source byte for byte and every packed file must unpack again: a round
+// trip that fails or differs stops the benchmark with status 1. Prints the median times, the
+// throughput and the ratios (ours / compress; below 1 is faster), and what the hook costs; the
+// last line, "ratio[compress] = R", is the packing ratio with the hook, as the command runs.
 //
 //   bench_compress_command_vs_compress [MEGABYTES] [ROUNDS] [FOLDER]
+//
+// MEGABYTES defaults to 64, ROUNDS to 5 (at least 5).
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -18,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -99,13 +105,35 @@ double RunOurs(dos::Dos& dos, const char* from, const char* to, bool expand, boo
   return result == 0 ? ms : -1;
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// True when `path` holds the same bytes as `source` (already read); says which differs.
+bool SameAs(const std::string& source, const std::string& path, const char* what) {
+  if (Contents(path) == source) return true;
+  std::fprintf(stderr, "FAILED: the round trip of %s differs from the source (%s)\n", what,
+               path.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const uint64_t mb = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 256;
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+  const uint64_t mb = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 64;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   std::string folder = argc > 3 ? argv[3] : "";
   namespace fs = std::filesystem;
+  if (rounds < 5) {
+    std::fprintf(stderr, "ROUNDS must be at least 5\n");
+    return 2;
+  }
   if (folder.empty()) {
     char tmpl[] = "/tmp/bench_lzw_XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
@@ -116,43 +144,61 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write %s\n", src.c_str());
     return 1;
   }
+  const std::string source = Contents(src);
   dos::Config config;
   config.drives['C'] = folder;
   dos::Dos dos(config);
 
-  double best[6] = {1e18, 1e18, 1e18, 1e18, 1e18, 1e18};
+  // Ours without and with the hook, then compress; packing (0-2), then unpacking (3-5).
+  std::vector<double> times[6];
   long calls = 0;
+  const auto ours = [&](int i) {
+    const bool expand = i >= 3, hook = i % 3 == 1;
+    return RunOurs(dos, expand ? "DATA.LZW" : "DATA.TXT", expand ? "DATA.TMP" : "DATA.LZW", expand,
+                   hook, calls);
+  };
+  const auto peer = [&](int i) {
+    return i < 3 ? RunCompress(src, folder + "/DATA.Z", false)
+                 : RunCompress(folder + "/DATA.Z", folder + "/DATA.OUT", true);
+  };
   for (int r = 0; r < rounds; ++r) {
-    const double t[6] = {
-        RunOurs(dos, "DATA.TXT", "DATA.LZW", false, false, calls),
-        RunOurs(dos, "DATA.TXT", "DATA.LZW", false, true, calls),
-        RunCompress(src, folder + "/DATA.Z", false),
-        RunOurs(dos, "DATA.LZW", "DATA.TMP", true, false, calls),
-        RunOurs(dos, "DATA.LZW", "DATA.TMP", true, true, calls),
-        RunCompress(folder + "/DATA.Z", folder + "/DATA.OUT", true),
-    };
-    for (int i = 0; i < 6; ++i) {
-      if (t[i] < 0) {
-        std::fprintf(stderr, "run %d failed (is compress installed?)\n", i);
-        return 1;
+    for (int phase = 0; phase < 2; ++phase) {
+      // The order within a phase turns round every round: ours, ours, compress or the reverse.
+      const int first = 3 * phase;
+      const int order[3] = {r % 2 ? first + 2 : first, first + 1, r % 2 ? first : first + 2};
+      for (const int i : order) {
+        const double t = i % 3 == 2 ? peer(i) : ours(i);
+        if (t < 0) {
+          std::fprintf(stderr, "FAILED: run %d of round %d (is compress installed?)\n", i, r);
+          return 1;
+        }
+        times[i].push_back(t);
       }
-      best[i] = std::min(best[i], t[i]);
     }
+    if (!SameAs(source, folder + "/DATA.TMP", "the program's LZW") ||
+        !SameAs(source, folder + "/DATA.OUT", "compress"))
+      return 1;
+    fs::remove(folder + "/DATA.TMP");
+    fs::remove(folder + "/DATA.OUT");
   }
+  double med[6];
+  for (int i = 0; i < 6; ++i) med[i] = Median(times[i]);
   const double mib = static_cast<double>(mb);
-  std::printf("%llu MiB of text, best of %d rounds; LZW %llu bytes, .Z %llu bytes\n",
+  std::printf("%llu MiB of text, medians of %d rounds; LZW %llu bytes, .Z %llu bytes\n",
               static_cast<unsigned long long>(mb), rounds,
               static_cast<unsigned long long>(fs::file_size(folder + "/DATA.LZW")),
               static_cast<unsigned long long>(fs::file_size(folder + "/DATA.Z")));
   const char* what[2] = {"pack  ", "unpack"};
   for (int k = 0; k < 2; ++k) {
-    const double* b = best + 3 * k;
+    const double* b = med + 3 * k;
     std::printf(
         "%s  ours %8.1f ms (%6.1f MiB/s)  with hook %8.1f ms  compress %8.1f ms"
         "  ratio %.2f  hook cost %+.1f%%\n",
         what[k], b[0], mib * 1000 / b[0], b[1], b[2], b[1] / b[2], 100 * (b[1] - b[0]) / b[0]);
   }
   std::printf("hook calls per round: %ld\n", calls / (2 * rounds));
+  std::printf("ratio[compress] = %.2f\nratio[uncompress] = %.2f\n", med[1] / med[2],
+              med[4] / med[5]);
   if (argc <= 3) fs::remove_all(folder);
   return 0;
 }

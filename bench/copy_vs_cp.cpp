@@ -1,10 +1,12 @@
 // The DOS layer's file copy against `cp` on a new file of 1 GiB (or the size given), in one
 // run on the same files: each round copies the source once with CopyFile and once with `cp`,
-// in turn, into a target removed just before, so that neither pays for replacing an old file
-// and a change in the machine's load falls on both. The source and targets live in FOLDER
-// (default: a new folder under /tmp); a second folder TARGET_FOLDER puts the targets on
-// another file system (the copy across file systems).
-// Prints the median and best times and the ratios (ours / cp; below 1.2 is the goal).
+// the one going first taking turns, into a target removed just before, so that neither pays
+// for replacing an old file and a change in the machine's load falls on both. The source and
+// targets live in FOLDER (default: a new folder under /tmp); a second folder TARGET_FOLDER puts the
+// targets on another file system (the copy across file systems). Each round compares both targets
+// with the source byte for byte (not timed): a copy that fails or differs stops the benchmark with
+// status 1. Prints the median and best times and the ratios (ours / cp; below 1.2 is the goal); the
+// last line is "ratio[copy file] = R".
 //
 //   bench_copy_vs_cp [MEGABYTES] [ROUNDS] [FOLDER] [TARGET_FOLDER]
 
@@ -70,6 +72,34 @@ double RunCp(const std::string& from, const std::string& to) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
 
+// Reads up to n bytes, fewer only at the end of the file; -1 on an error.
+ssize_t ReadFull(int fd, char* buf, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t k = read(fd, buf + got, n - got);
+    if (k < 0) return -1;
+    if (k == 0) break;
+    got += static_cast<size_t>(k);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+// True when the two files hold the same bytes.
+bool SameBytes(const std::string& a, const std::string& b) {
+  const int fa = open(a.c_str(), O_RDONLY), fb = open(b.c_str(), O_RDONLY);
+  bool same = fa >= 0 && fb >= 0;
+  std::vector<char> ba(1 << 20), bb(1 << 20);
+  while (same) {
+    const ssize_t na = ReadFull(fa, ba.data(), ba.size());
+    const ssize_t nb = ReadFull(fb, bb.data(), bb.size());
+    same = na >= 0 && na == nb && std::equal(ba.begin(), ba.begin() + na, bb.begin());
+    if (na <= 0) break;
+  }
+  if (fa >= 0) close(fa);
+  if (fb >= 0) close(fb);
+  return same;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -81,6 +111,10 @@ int main(int argc, char** argv) {
   const uint64_t megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   std::string folder = argc > 3 ? argv[3] : "";
+  if (rounds < 5) {
+    std::fprintf(stderr, "ROUNDS must be at least 5\n");
+    return 2;
+  }
   bool made = false;
   if (folder.empty()) {
     char tmpl[] = "/tmp/bench_copy_XXXXXX";
@@ -103,25 +137,34 @@ int main(int argc, char** argv) {
 
   std::vector<double> ours, peer;
   const std::string ourTarget = targets + "/OURS.BIN", cpTarget = targets + "/cp.bin";
-  for (int r = 0; r < rounds; ++r) {
+  const auto runOurs = [&]() {
     std::filesystem::remove(ourTarget);
     dos.InvalidateCache();
     const auto t0 = Clock::now();
     const int err = dos.CopyFile("C:\\SOURCE.BIN", "D:\\OURS.BIN");
-    ours.push_back(Ms(Clock::now() - t0));
-    if (err != 0) {
-      std::fprintf(stderr, "CopyFile failed: %d\n", err);
-      return 1;
-    }
+    if (err != 0) std::fprintf(stderr, "CopyFile failed: %d\n", err);
+    return err == 0 ? Ms(Clock::now() - t0) : -1;
+  };
+  const auto runCp = [&]() {
     std::filesystem::remove(cpTarget);
     const double ms = RunCp(source, cpTarget);
-    if (ms < 0) {
-      std::fprintf(stderr, "cp failed\n");
-      return 1;
+    if (ms < 0) std::fprintf(stderr, "cp failed\n");
+    return ms;
+  };
+  for (int r = 0; r < rounds; ++r) {
+    // The one that goes first takes turns, so that neither always finds the cache warmer.
+    for (int side : {r % 2, 1 - r % 2}) {
+      const double ms = side == 0 ? runOurs() : runCp();
+      if (ms < 0) return 1;
+      (side == 0 ? ours : peer).push_back(ms);
     }
-    peer.push_back(ms);
+    for (const std::string& target : {ourTarget, cpTarget}) {
+      if (!SameBytes(source, target)) {
+        std::fprintf(stderr, "FAILED: %s differs from the source\n", target.c_str());
+        return 1;
+      }
+    }
   }
-  const bool same = std::filesystem::file_size(ourTarget) == std::filesystem::file_size(source);
   std::printf("new-file copy of %llu MiB, %d rounds, %s%s\n",
               static_cast<unsigned long long>(megabytes), rounds, folder.c_str(),
               targets == folder ? "" : (" -> " + targets).c_str());
@@ -130,12 +173,12 @@ int main(int argc, char** argv) {
   std::printf("  cp        median %8.1f ms  best %8.1f ms\n", Median(peer),
               *std::min_element(peer.begin(), peer.end()));
   std::printf(
-      "  ratio (CopyFile / cp): median %.2f  best %.2f%s\n", Median(ours) / Median(peer),
-      *std::min_element(ours.begin(), ours.end()) / *std::min_element(peer.begin(), peer.end()),
-      same ? "" : "  (SIZES DIFFER)");
+      "  ratio (CopyFile / cp): median %.2f  best %.2f\n", Median(ours) / Median(peer),
+      *std::min_element(ours.begin(), ours.end()) / *std::min_element(peer.begin(), peer.end()));
+  std::printf("ratio[copy file] = %.2f\n", Median(ours) / Median(peer));
   std::filesystem::remove(ourTarget);
   std::filesystem::remove(cpTarget);
   std::filesystem::remove(source);
   if (made) std::filesystem::remove_all(folder);
-  return same ? 0 : 1;
+  return 0;
 }
