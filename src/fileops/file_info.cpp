@@ -171,7 +171,7 @@ bool AskTimeDate(ui::Ui& ui, TimeDateMemory& memory, std::array<int, 6>& values)
     memory.fields[k] = text;
     if (edit.key == kEsc || Trimmed(text).empty()) return false;
     values[k] = FieldValue(Trimmed(text));
-    if (k == 2 && values[k] < 1980) values[k] = 1980;
+    if (k == 2) values[k] = StampYear(values[k]);
     if (!StampFieldFits(k, values[k])) {
       ui::PlaySound(ui, ui::kChimeSound);
       --k;
@@ -197,6 +197,13 @@ std::string ClockText() {
 bool StampFieldFits(int field, int value) {
   constexpr int kLow[6] = {1, 1, 1980, 0, 0, 0}, kHigh[6] = {12, 31, 2107, 23, 59, 59};
   return field >= 0 && field < 6 && value >= kLow[field] && value <= kHigh[field];
+}
+
+int StampYear(int typed) {
+  // Two digits name a year of the century a DOS date can hold, as DOS's own DATE takes them.
+  if (typed >= 0 && typed <= 79) return 2000 + typed;
+  if (typed >= 80 && typed <= 99) return 1900 + typed;
+  return typed < 1980 ? 1980 : typed;
 }
 
 bool StampDateExists(int month, int day, int year) {
@@ -287,8 +294,9 @@ std::string InfoDate(int month, int day, int year) {
 
 std::string InfoTime(int hour, int minute) {
   char text[16];
-  const char* half = hour >= 13 ? "p" : "a";
-  const int shown = hour >= 13 ? hour - 12 : hour == 0 ? 12 : hour;
+  // Noon and midnight must not read alike: 12:xx is p.m., 0:xx is 12:xx a.m.
+  const char* half = hour >= 12 ? "p" : "a";
+  const int shown = hour > 12 ? hour - 12 : hour == 0 ? 12 : hour;
   std::snprintf(text, sizeof text, "%d:%02d%s", shown, minute, half);
   return text;
 }

@@ -28,6 +28,9 @@ std::string InfoDescription(dos::Dos& dos, std::string_view path, std::string_vi
 // stamp. And whether a date is on the calendar.
 bool StampFieldFits(int field, int value);
 bool StampDateExists(int month, int day, int year);
+// The year a typed year field stands for: 80-99 are 1980-1999, 0-79 are 2000-2079, any other
+// year before 1980 is 1980.
+int StampYear(int typed);
 
 // The texts last typed in Set NEW File Time & Date: month, day, year, hour, minute, seconds.
 struct TimeDateMemory {

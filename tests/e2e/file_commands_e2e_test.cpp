@@ -168,7 +168,7 @@ TEST(InfoE2E, TheWindowShowsSizeDateTimeAndDescription) {
     const char* time;
     const char* description;
   } cases[] = {
-      {"A.BAS", "10 PRINT", 12, 30, "12:30a", "BASIC source code (ASCII text format)"},
+      {"A.BAS", "10 PRINT", 12, 30, "12:30p", "BASIC source code (ASCII text format)"},
       {"B.EXE", "MZ" + std::string(1500, 'x'), 0, 5, "12:05a", "Executable code"},
       {"C.EXE", "no", 13, 7, "1:07p", ""},
       {"DATA.FHW", "f", 23, 59, "11:59p", "Fernhollow Software File"},
@@ -217,7 +217,7 @@ TEST(TimeDateE2E, YearsSecondsEscRangesAndAFileThatRefuses) {
   chmod(r.c_str(), 0444);
   h.cwd = h.Path("D");
   RunOk(h, Stamp({"6", "15", "94", "8", "30", "59"}) + "key Down\n" +
-               Stamp({"6", "15", "1994", "8", "30", "59"}) + "key Down\n" +
+               Stamp({"6", "15", "05", "8", "30", "59"}) + "key Down\n" +
                // Month, Day and Year typed, then Esc at the Hour: nothing changes.
                "click 496 131\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Esc\n" +
                "state @esc.json\nkey Down\n" +
@@ -226,8 +226,8 @@ TEST(TimeDateE2E, YearsSecondsEscRangesAndAFileThatRefuses) {
                "state @ranges.json\n" + Stamp({"2", "30", "1994", "1", "1", "1"}) +
                "state @nodate.json\nkey Down\n" + Stamp({"1", "1", "1999", "1", "1", "1"}) +
                "state @refused.json\n");
-  EXPECT_EQ(Mtime(a), test_support::LocalTime(1980, 6, 15, 8, 30, 58));
-  EXPECT_EQ(Mtime(b), test_support::LocalTime(1994, 6, 15, 8, 30, 58));
+  EXPECT_EQ(Mtime(a), test_support::LocalTime(1994, 6, 15, 8, 30, 58));
+  EXPECT_EQ(Mtime(b), test_support::LocalTime(2005, 6, 15, 8, 30, 58));
   EXPECT_EQ(Mtime(c), test_support::LocalTime(2001, 2, 3, 4, 5, 6));
   EXPECT_EQ(Mtime(d), test_support::LocalTime(1994, 2, 28, 12, 5, 6));
   EXPECT_EQ(h.State("esc.json")["messages"], Names{});

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "dos/dos.h"
 #include "dos/names.h"
@@ -163,11 +164,18 @@ TEST(InfoRules, AttributeButtonsAndTexts) {
   EXPECT_EQ(AttributeText(48, false), "Directory");
   EXPECT_EQ(AttributeText(0, true), "Directory");
   EXPECT_EQ(AttributeText(6, false), "");
-  EXPECT_EQ(InfoTime(12, 30), "12:30a");
-  EXPECT_EQ(InfoTime(0, 5), "12:05a");
-  EXPECT_EQ(InfoTime(13, 7), "1:07p");
+  const std::pair<int, const char*> times[] = {{0, "12:05a"},  {1, "1:05a"},  {11, "11:05a"},
+                                               {12, "12:05p"}, {13, "1:05p"}, {23, "11:05p"}};
+  for (const auto& [hour, text] : times) EXPECT_EQ(InfoTime(hour, 5), text) << hour;
   EXPECT_EQ(InfoDate(1, 5, 1994), "January 5 1994");
   EXPECT_EQ(InfoDate(12, 31, 2107), "December 31 2107");
+}
+
+TEST(InfoRules, TwoDigitYearsNameTheCenturyADosDateHolds) {
+  const std::pair<int, int> years[] = {{0, 2000},    {5, 2005},    {79, 2079},  {80, 1980},
+                                       {94, 1994},   {99, 1999},   {100, 1980}, {1979, 1980},
+                                       {1994, 1994}, {2107, 2107}, {-3, 1980}};
+  for (const auto& [typed, year] : years) EXPECT_EQ(StampYear(typed), year) << typed;
 }
 
 TEST(InfoRules, TimeStampFieldsThatADosStampHolds) {
