@@ -35,7 +35,10 @@ void PrintCommand(filelist::ListContext ctx) {
   const int i = ctx.list.pos.cursor;
   if (i < 1 || i > table.n) return;
   ui::MouseHide(ui);
-  if (ctx.safetySwitch) {
+  // A directory is never asked about; it goes on to the printer, which cannot open it, so
+  // the user hears why nothing printed whether the safety switch is on or off.
+  const bool directory = table.names[i].starts_with(filelist::kDirMark);
+  if (ctx.safetySwitch && !directory) {
     std::string mode;
     if (ConfirmOperation(ui, table, "Print File", mode, i) != "Continue") {
       ui::MouseMoveTo(ui, ctx.list.pos.pointerX, ctx.list.pos.pointerY);

@@ -153,15 +153,15 @@ TEST(PrintE2E, AFilePrinterGetsTheBytesUpToCtrlZ) {
   h.Dir("D/SUB");
   h.cwd = h.Path("D");
   PrinterConfig(h, "file:" + h.Path("lpt1.out"));
-  // Entries: ".SUB", "A.TXT". The directory is not asked about; with the safety switch off it
-  // goes to the printer, which cannot open it.
+  // Entries: ".SUB", "A.TXT". The directory is not asked about; with the safety switch on or
+  // off it goes to the printer, which cannot open it.
   RunOk(h,
         "key Down\nkey p\nkey Enter\nstate @s.json\nkey Up\nkey p\nstate @asked.json\n"
         "key s\nkey Enter\nkey p\nstate @dir.json\n");
   const std::string printed("line 1\r\n\x82t\xE9\r\n", 13);
   EXPECT_EQ(h.Read("lpt1.out"), printed);
   EXPECT_EQ(h.State("s.json")["messages"], Names{});
-  EXPECT_EQ(h.State("asked.json")["messages"], Names{});
+  EXPECT_EQ(h.State("asked.json")["messages"], Names{"Check Printer/File"});
   EXPECT_EQ(h.State("dir.json")["messages"], Names{"Check Printer/File"});
   EXPECT_EQ(h.Read("lpt1.out"), printed);
 }
