@@ -86,6 +86,13 @@ void RenameFile(filelist::ListContext ctx) {
       ui::CopyPage(ui, 1, 0);
       return;
     }
+    // A file is renamed where it lies, as REN does: a drive or folder in the new name would
+    // move it away and leave its entry naming nothing on disk.
+    if (newName.find_first_of("\\:/") != std::string::npos) {
+      ui::CopyPage(ui, 1, 0);
+      ui::ShowMessage(ui, "Can NOT Rename!");
+      return;
+    }
     if (!ctx.dos.FileExists(dir + newName)) break;
     ui::DrawText(ui, " File already EXISTS", 198, 223, 14, 7);
     ui::PlaySound(ui, ui::kChimeSound);

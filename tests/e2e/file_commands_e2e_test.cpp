@@ -84,6 +84,25 @@ TEST(RenameE2E, FilesCollisionsEscTagsAndNamesTheHostRefuses) {
   EXPECT_TRUE(h.Exists("D/B.TXT"));
 }
 
+TEST(RenameE2E, ANewNameWithAFolderOrDriveIsRefusedAndNothingMoves) {
+  Harness h;
+  h.File("D/A.TXT", "a");
+  h.Dir("D/SUB");
+  h.cwd = h.Path("D");
+  // Entries: ".SUB", "A.TXT".
+  const std::string names[] = {"SUB\\X.TXT", "sub/x.txt", "..\\Y.TXT", "\\Z.TXT", "D:W.TXT"};
+  for (const std::string& name : names) {
+    RunOk(h, "key Down\n" + Rename(name) + "state @s.json\n");
+    const json s = h.State("s.json");
+    EXPECT_EQ(s["entries"], (Names{".SUB", "A.TXT"})) << name;
+    EXPECT_EQ(s["messages"], Names{"Can NOT Rename!"}) << name;
+    EXPECT_EQ(h.Read("D/A.TXT"), "a") << name;
+    EXPECT_TRUE(fs::is_empty(h.Path("D/SUB"))) << name;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(h.Path("D")), fs::directory_iterator()), 2);
+  EXPECT_FALSE(h.Exists("Y.TXT"));
+}
+
 TEST(RenameE2E, DirectoriesMisplacedDotsLongNamesAndTheParentEntry) {
   Harness h;
   h.File("D/OLD/SUB/X.TXT", "x");
