@@ -27,8 +27,8 @@ nlohmann::json App::State() {
   nlohmann::json entries = nlohmann::json::array();
   nlohmann::json foundPaths = nlohmann::json::array();
   for (int i = 1; i <= table.n; ++i) {
-    entries.push_back(dos::Cp437ToUtf8(table.names[i]));
-    if (table.findResults) foundPaths.push_back(dos::Cp437ToUtf8(table.foundPaths[i]));
+    entries.push_back(dos::Cp437ToUtf8(table.names[i].Stored()));
+    if (table.findResults) foundPaths.push_back(dos::Cp437ToUtf8(table.names[i].foundPath));
   }
   nlohmann::json state = {
       {"drive", here.drive},

@@ -33,7 +33,7 @@ bool EndsWith(std::string_view name, std::string_view suffix) {
 // The entry under the cursor, "" when the list is empty.
 std::string CursorEntry(const filelist::FileList& list) {
   const int c = list.pos.cursor;
-  return c >= 1 && c <= list.table.n ? list.table.names[c] : std::string();
+  return c >= 1 && c <= list.table.n ? list.table.names[c].Stored() : std::string();
 }
 
 // The file name of an entry: without the tag mark, which is no part of the name.

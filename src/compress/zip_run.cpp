@@ -89,12 +89,13 @@ class TaggedRun {
   // not be moved, "" when all were.
   std::string MoveTagged(filelist::FileTable& table) {
     for (int i = 1; i <= table.n; ++i) {
-      std::string& entry = table.names[i];
-      if (entry.empty() || entry[0] != filelist::kTagMark) continue;
-      entry.erase(0, 1);
-      if (SameDosName(entry, kCaptureName)) return entry;  // the capture file would replace it
-      if (dos_.RenameFile(Joined(fullPath_, entry), Joined(work_, entry)) != 0) return entry;
-      moved_.push_back(entry);
+      filelist::FileEntry& entry = table.names[i];
+      if (!entry.Is(filelist::Mark::kTag)) continue;
+      entry.mark = filelist::Mark::kNone;
+      const std::string& name = entry.dosName;
+      if (SameDosName(name, kCaptureName)) return name;  // the capture file would replace it
+      if (dos_.RenameFile(Joined(fullPath_, name), Joined(work_, name)) != 0) return name;
+      moved_.push_back(name);
     }
     return "";
   }

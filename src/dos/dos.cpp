@@ -742,6 +742,8 @@ void SearchState::Stat(Candidate& c) {
   c.mode = st.st_mode;
   c.size = S_ISREG(st.st_mode) && c.index >= 0 ? static_cast<uint64_t>(st.st_size) : 0;
   c.mtime = st.st_mtim.tv_sec;
+  c.dev = static_cast<uint64_t>(st.st_dev);
+  c.ino = static_cast<uint64_t>(st.st_ino);
 }
 
 uint8_t SearchState::Attr(Candidate& c) {
@@ -765,8 +767,20 @@ DirEntry SearchState::Entry(Candidate& c) {
   Stat(c);
   e.size = c.size;
   e.mtime = c.mtime;
+  e.dev = c.dev;
+  e.ino = c.ino;
   DosStampFromTime(static_cast<time_t>(c.mtime), e.date, e.time);
   return e;
+}
+
+HostFile SearchState::Host(Candidate& c) {
+  HostFile h;
+  if (c.index < 0) return h;
+  Stat(c);
+  h.name = dir->hostNames[c.index];
+  h.dev = c.dev;
+  h.ino = c.ino;
+  return h;
 }
 
 int Dos::Search(FileSearch& search, std::string_view pattern, int attrMask, bool dirsOnly) {
@@ -901,6 +915,11 @@ DosDateTime Dos::FoundDateTime() const {
   uint16_t date = 0, time = 0;
   DosStampFromTime(static_cast<time_t>(c.mtime), date, time);
   return UnpackDosStamp(date, time);
+}
+HostFile Dos::FoundHost() const {
+  if (!listSearch_.Positioned()) return HostFile{};
+  SearchState& s = *listSearch_.state_;
+  return s.Host(s.candidates[listSearch_.index_]);
 }
 DirEntry Dos::FoundEntry() const {
   return EntryOf(listSearch_);

@@ -58,10 +58,19 @@ struct DosDateTime {
 };
 DosDateTime UnpackDosStamp(uint16_t date, uint16_t time);
 
+// The host file a listed entry stands for: its name in its folder, and the device and inode
+// of what that name showed when it was listed (a link is known by what it points to).
+struct HostFile {
+  std::string name;
+  uint64_t dev = 0, ino = 0;
+  bool operator==(const HostFile&) const = default;
+};
+
 // One listed directory entry.
 struct DirEntry {
-  std::string dosName;   // CP437: the 8.3 name or its alias ("." and ".." as themselves)
-  std::string hostName;  // the host file name, as stored on the host
+  std::string dosName;        // CP437: the 8.3 name or its alias ("." and ".." as themselves)
+  std::string hostName;       // the host file name, as stored on the host
+  uint64_t dev = 0, ino = 0;  // 0 when the entry could not be looked at
   uint8_t attr = 0;
   uint64_t size = 0;            // 0 for directories
   int64_t mtime = 0;            // host seconds since the epoch
@@ -141,6 +150,8 @@ class Dos {
   uint8_t FoundAttr() const;
   uint64_t FoundSize() const;  // 64 bits: a modern file can pass 4 GiB
   DosDateTime FoundDateTime() const;
+  // The host file of the current match (empty when the search is not positioned).
+  HostFile FoundHost() const;
   // The whole current match (empty entry when the search is not positioned).
   DirEntry FoundEntry() const;
   // The host identity (device and inode) of the folder the list search reads, so that a tree

@@ -117,6 +117,7 @@ struct SearchState {
     mode_t mode = 0;
     uint64_t size = 0;
     int64_t mtime = 0;
+    uint64_t dev = 0, ino = 0;
   };
   SearchState() = default;
   SearchState(const SearchState&) = delete;
@@ -138,6 +139,7 @@ struct SearchState {
   uint8_t XattrBits(Candidate& c);
   uint8_t Attr(Candidate& c);
   DirEntry Entry(Candidate& c);
+  HostFile Host(Candidate& c);
 };
 
 // Records the critical error of the outermost running operation (nested calls share it).

@@ -16,11 +16,11 @@ bool IsTextName(std::string_view name) {
 
 EntryNames NamesOf(const filelist::FileTable& table, int index, const filelist::Location& here) {
   EntryNames n;
-  n.stored = table.names[index];
-  n.name = n.stored;
-  if (!n.name.empty() && n.name[0] == filelist::kTagMark) n.name.erase(0, 1);
-  if (table.findResults && index < static_cast<int>(table.foundPaths.size())) {
-    n.fileName = here.drive + table.foundPaths[index];
+  const filelist::FileEntry& entry = table.names[index];
+  n.stored = entry.Stored();
+  n.name = entry.Is(filelist::Mark::kTag) ? entry.dosName : n.stored;
+  if (table.findResults) {
+    n.fileName = here.drive + entry.foundPath;
     n.absoluteName = n.fileName;
   } else {
     n.fileName = n.name;

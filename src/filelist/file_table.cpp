@@ -1,6 +1,7 @@
 #include "filelist/file_table.h"
 
 #include <algorithm>
+#include <ostream>
 #include <utility>
 
 #include "dos/names.h"
@@ -45,12 +46,15 @@ void AddMatch(FileTable& table, const dos::DirEntry& entry) {
   ++table.n;
   // The count and the search see the same directory, but a host folder can change in
   // between: the arrays grow rather than overflow.
-  if (table.n >= static_cast<int>(table.names.size())) {
-    table.names.resize(table.n + 1);
-    table.foundPaths.resize(table.n + 1);
-  }
+  if (table.n >= static_cast<int>(table.names.size())) table.names.resize(table.n + 1);
   const bool dirMark = entry.attr == kDirectoryAttr || entry.attr == kDirectoryArchiveAttr;
-  table.names[table.n] = dirMark ? kDirMark + entry.dosName : entry.dosName;
+  FileEntry& e = table.names[table.n];
+  e = FileEntry{};
+  e.mark = dirMark ? Mark::kDir : Mark::kNone;
+  e.dosName = entry.dosName;
+  // "." and ".." stand for no file of this folder.
+  if (entry.dosName != "." && entry.dosName != "..")
+    e.host = dos::HostFile{entry.hostName, entry.dev, entry.ino};
   table.dirTotal += static_cast<double>(entry.size);
 }
 
@@ -91,13 +95,54 @@ void DrawFirstPage(ListContext ctx) {
   pos.nextToDraw = last + 1;
 }
 
+char MarkChar(Mark m) {
+  switch (m) {
+    case Mark::kDir:
+      return kDirMark;
+    case Mark::kTag:
+      return kTagMark;
+    case Mark::kGone:
+      return kGoneMark;
+    case Mark::kNone:
+      break;
+  }
+  return 0;
+}
+
 }  // namespace
+
+FileEntry::FileEntry(std::string_view stored) {
+  if (!stored.empty()) {
+    if (stored[0] == kDirMark)
+      mark = Mark::kDir;
+    else if (stored[0] == kTagMark)
+      mark = Mark::kTag;
+    else if (stored[0] == kGoneMark)
+      mark = Mark::kGone;
+  }
+  if (mark != Mark::kNone) stored.remove_prefix(1);
+  dosName = std::string(stored);
+}
+
+std::string FileEntry::Stored() const {
+  const char c = MarkChar(mark);
+  return c ? c + dosName : dosName;
+}
+
+bool FileEntry::IsStored(std::string_view stored) const {
+  const char c = MarkChar(mark);
+  if (c == 0) return dosName == stored;
+  return !stored.empty() && stored[0] == c && stored.substr(1) == dosName;
+}
+
+std::ostream& FileEntry::Print(std::ostream& out, const FileEntry& e) {
+  return out << e.Stored();
+}
 
 void FileTable::Reset(int newCapacity) {
   capacity = std::max(newCapacity, 0);
   n = 0;
   names.assign(capacity + 1, FileEntry{});
-  foundPaths.assign(capacity + 1, std::string{});
 }
 
 void ReadDirectory(ListContext ctx) {
@@ -141,11 +186,22 @@ bool IsPlainFileSpec(std::string_view pattern) {
   return pattern.find_first_of(":\\/") == std::string_view::npos;
 }
 
-void SortEntries(std::vector<FileEntry>& names, int first, int last) {
+namespace {
+
+const std::string& StoredForm(const std::string& s) {
+  return s;
+}
+std::string StoredForm(const FileEntry& e) {
+  return e.Stored();
+}
+
+template <typename T>
+void SortStored(std::vector<T>& names, int first, int last) {
   if (first >= last) return;
   // The keys are upper-cased once; names and keys are swapped together.
-  std::vector<std::string> keys(names.begin() + first, names.begin() + last + 1);
-  for (std::string& k : keys) k = dos::UpperDos(k);
+  std::vector<std::string> keys;
+  keys.reserve(last - first + 1);
+  for (int i = first; i <= last; ++i) keys.push_back(dos::UpperDos(StoredForm(names[i])));
   auto key = [&](int i) -> const std::string& { return keys[i - first]; };
   auto swapAt = [&](int i, int j) {
     std::swap(names[i], names[j]);
@@ -180,6 +236,15 @@ void SortEntries(std::vector<FileEntry>& names, int first, int last) {
       }
     }
   }
+}
+
+}  // namespace
+
+void SortEntries(std::vector<FileEntry>& names, int first, int last) {
+  SortStored(names, first, last);
+}
+void SortEntries(std::vector<std::string>& names, int first, int last) {
+  SortStored(names, first, last);
 }
 
 PageCount PagesFor(int n) {

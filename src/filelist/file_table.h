@@ -1,8 +1,10 @@
 #pragma once
 // The file table: the entries of the current directory that match the file spec, read through
-// the DOS layer and sorted, each stored as one string whose first character may carry a mark.
+// the DOS layer and sorted. Each entry is the host file it shows; its stored form (the state
+// and the sort order) is one string whose first character may carry a mark.
 
 #include <cstdint>
+#include <iosfwd>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,14 +29,49 @@ constexpr char kDirMark = '.';
 constexpr char kTagMark = ',';
 constexpr char kGoneMark = '`';  // deleted or moved away during this listing
 
+// What an entry is marked as: a directory, tagged, or deleted (or moved away) during this
+// listing. One mark at a time: tagging and deleting take the place of none.
+enum class Mark : uint8_t { kNone, kDir, kTag, kGone };
+
 // Read-only, hidden, system and directory entries; the volume label is left out.
 constexpr int kListAttrMask = 23;
 constexpr int kEntriesPerPage = 48;
 // The capacity of a table holding Find File results.
 constexpr int kFindCapacity = 860;
 
-// One stored entry: an optional mark, then the 8.3 name as the directory search returns it.
-using FileEntry = std::string;
+// One entry of the list: its mark, its DOS name, and the host file it stands for. The
+// commands act on that host file; they check it is still the one listed before they change
+// it.
+struct FileEntry {
+  Mark mark = Mark::kNone;
+  std::string dosName;    // the 8.3 name as the directory search returns it
+  dos::HostFile host;     // empty name: an entry not read from the disk (nothing to check)
+  std::string foundPath;  // Find File results: "\DIR\NAME" from the drive's root
+
+  FileEntry() = default;
+  // An entry from its stored form (mark character, then the name), standing for no known
+  // host file.
+  FileEntry(std::string_view stored);  // NOLINT: the stored form converts implicitly
+  FileEntry(const char* stored) : FileEntry(std::string_view(stored)) {}
+  FileEntry(const std::string& stored) : FileEntry(std::string_view(stored)) {}
+
+  bool Is(Mark m) const { return mark == m; }
+  // The stored form: the mark's character, then the DOS name.
+  std::string Stored() const;
+  bool IsStored(std::string_view stored) const;
+
+  // Compared with, and printed as, the stored form. Found only for entries, so that other
+  // strings compare as before.
+  friend bool operator==(const FileEntry& e, std::string_view stored) { return e.IsStored(stored); }
+  friend bool operator==(const FileEntry& e, const char* stored) { return e.IsStored(stored); }
+  friend bool operator==(const FileEntry& e, const std::string& stored) {
+    return e.IsStored(stored);
+  }
+  friend std::ostream& operator<<(std::ostream& out, const FileEntry& e) { return Print(out, e); }
+
+ private:
+  static std::ostream& Print(std::ostream& out, const FileEntry& e);
+};
 
 // The drive and directory a listing comes from.
 struct Location {
@@ -44,8 +81,7 @@ struct Location {
 };
 
 struct FileTable {
-  std::vector<FileEntry> names;         // [0] unused; entries 1..n
-  std::vector<std::string> foundPaths;  // parallel to names; only for Find File results
+  std::vector<FileEntry> names;  // [0] unused; entries 1..n
   int n = 0;
   int capacity = 0;
   double dirTotal = 0;       // sum of the sizes of the listed entries
@@ -59,7 +95,7 @@ struct FileTable {
   Location location;    // where the last read was made
   std::string dirName;  // the directory name of the drive panel ("ROOT" in the root)
 
-  // Discards both arrays and makes empty ones with indices 0..capacity.
+  // Discards the entries and makes empty ones with indices 0..capacity.
   void Reset(int newCapacity);
 };
 
@@ -142,6 +178,8 @@ bool IsPlainFileSpec(std::string_view spec);
 // Sorts names[first..last] in place: upper-cased, marks included, plain byte order, in the
 // order of the program's iterative quicksort.
 void SortEntries(std::vector<FileEntry>& names, int first, int last);
+// The same for stored forms alone (the directory picker's names).
+void SortEntries(std::vector<std::string>& names, int first, int last);
 
 // The page count and thumb step of the scroll bar for n entries.
 struct PageCount {

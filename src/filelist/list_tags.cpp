@@ -22,17 +22,13 @@ constexpr size_t kTaggedRoom = 12, kUntaggedRoom = 13;
 // The right end of the statistics line's text area, inside the window's inner edge.
 constexpr int kStatsRight = 628;
 
-bool StartsWith(const std::string& s, char mark) {
-  return !s.empty() && s[0] == mark;
-}
-
 // The size of an entry as it is now on disk (0 when it is gone): the last match of a search
 // for its name, or for its found path while the table holds Find File results.
 double EntrySize(ListContext ctx, int i) {
   const FileTable& table = ctx.list.table;
-  std::string name = table.names[i];
-  if (StartsWith(name, kTagMark)) name.erase(0, 1);
-  const std::string pattern = table.findResults ? table.location.drive + table.foundPaths[i] : name;
+  const FileEntry& entry = table.names[i];
+  const std::string pattern =
+      table.findResults ? table.location.drive + entry.foundPath : entry.dosName;
   dos::FileSearch search;
   double size = 0;
   int err = ctx.dos.FindFirstIn(search, pattern, kFileAttrMask);
@@ -93,14 +89,13 @@ void Tag(ListContext ctx) {
   ui::PressAnimation(ctx.ui, 368, 7, 425, 22);
   const int c = list.pos.cursor;
   if (c < 1 || c > list.table.n) return;
-  std::string& entry = list.table.names[c];
-  if (StartsWith(entry, kGoneMark) || StartsWith(entry, kTagMark) || StartsWith(entry, kDirMark))
-    return;
+  FileEntry& entry = list.table.names[c];
+  if (!entry.Is(Mark::kNone)) return;
   if (list.tags.tagCount == 0) StatsWindow(ctx.ui);
   ++list.tags.tagCount;
   list.tags.taggedBytes += EntrySize(ctx, c);
   DrawTagStats(ctx.ui, list.table, list.tags);
-  entry.insert(0, 1, kTagMark);
+  entry.mark = Mark::kTag;
   ui::SelectFont8x8(ctx.ui);
   ui::DrawText(ctx.ui, kTagGlyph, list.pos.hiliteX + 15, list.pos.hiliteY + 3, 0, kAreaColour);
 }
@@ -111,9 +106,9 @@ void Untag(ListContext ctx) {
   ui::PressAnimation(ctx.ui, 368, 27, 425, 42);
   const int c = list.pos.cursor;
   if (c < 1 || c > list.table.n) return;
-  std::string& entry = list.table.names[c];
-  if (!StartsWith(entry, kTagMark)) return;
-  entry.erase(0, 1);
+  FileEntry& entry = list.table.names[c];
+  if (!entry.Is(Mark::kTag)) return;
+  entry.mark = Mark::kNone;
   ui::SelectFont8x8(ctx.ui);
   ui::DrawText(ctx.ui, " ", list.pos.hiliteX + 15, list.pos.hiliteY + 3, kAreaColour, kAreaColour);
   --list.tags.tagCount;
@@ -132,14 +127,13 @@ void TagAll(ListContext ctx) {
   ui::PressAnimation(ctx.ui, 488, 27, 555, 42);
   ui::SelectFont8x8(ctx.ui);
   ForEachSlot(table, list.pos, [&](int column, int row, int i) {
-    if (!StartsWith(table.names[i], kDirMark) && !StartsWith(table.names[i], kGoneMark))
+    if (!table.names[i].Is(Mark::kDir) && !table.names[i].Is(Mark::kGone))
       SlotGlyph(ctx.ui, column, row, kTagGlyph, 0);
   });
   for (int i = 1; i <= table.n; ++i) {
-    std::string& entry = table.names[i];
-    if (StartsWith(entry, kDirMark) || StartsWith(entry, kTagMark) || StartsWith(entry, kGoneMark))
-      continue;
-    entry.insert(0, 1, kTagMark);
+    FileEntry& entry = table.names[i];
+    if (!entry.Is(Mark::kNone)) continue;
+    entry.mark = Mark::kTag;
     ++list.tags.tagCount;
   }
   if (list.tags.tagCount == 0) return;
@@ -158,10 +152,10 @@ void UntagAll(ListContext ctx) {
   if (list.tags.tagCount > 0) {
     ui::SelectFont8x8(ctx.ui);
     ForEachSlot(table, list.pos, [&](int column, int row, int i) {
-      if (!StartsWith(table.names[i], kGoneMark)) SlotGlyph(ctx.ui, column, row, " ", kAreaColour);
+      if (!table.names[i].Is(Mark::kGone)) SlotGlyph(ctx.ui, column, row, " ", kAreaColour);
     });
     for (int i = 1; i <= table.n; ++i)
-      if (StartsWith(table.names[i], kTagMark)) table.names[i].erase(0, 1);
+      if (table.names[i].Is(Mark::kTag)) table.names[i].mark = Mark::kNone;
     ResetTagStats(table, list.tags);
   }
   DrawDirectoryPanel(ctx.ui, table.location);
@@ -170,7 +164,7 @@ void UntagAll(ListContext ctx) {
 void MarkDeletedOnPage(ui::Ui& ui, const FileTable& table, const ListPosition& pos) {
   ui::SelectFont8x8(ui);
   ForEachSlot(table, pos, [&](int column, int row, int i) {
-    if (StartsWith(table.names[i], kGoneMark)) SlotGlyph(ui, column, row, kGoneGlyph, 0);
+    if (table.names[i].Is(Mark::kGone)) SlotGlyph(ui, column, row, kGoneGlyph, 0);
   });
 }
 

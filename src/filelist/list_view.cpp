@@ -27,7 +27,7 @@ std::string_view Unmarked(std::string_view stored) {
 
 std::string_view EntryAtCursor(const FileTable& table, const ListPosition& pos) {
   if (pos.cursor < 1 || pos.cursor > table.n) return {};
-  return Unmarked(table.names[pos.cursor]);
+  return table.names[pos.cursor].dosName;
 }
 
 // ---- Row icons; (x, y) is the row pen ----
@@ -157,7 +157,7 @@ void DrawRow(ui::Ui& ui, const FileTable& table, ListPosition& pos, int i) {
   // The hilite frame of the slot, and the icon cell.
   ui::FillBox(ui, x - 26, y, x + 121, y + 13, kAreaColour, -1, 1, 1);
   ui::FillBox(ui, x - 27, y + 1, x + 1, y + 11, kAreaColour, kAreaColour, 0, 0);
-  const std::string_view stored = table.names[i];
+  const std::string stored = table.names[i].Stored();
   EntryIcon(ui, stored, x, y);
   if (!stored.empty() && stored[0] == kTagMark)
     ui::DrawText(ui, "\x04", x - 9, y, 0, kAreaColour);

@@ -66,33 +66,30 @@ std::string Ask(ui::Ui& ui, std::string_view title, std::string_view mode, std::
 std::string ConfirmOperation(ui::Ui& ui, filelist::FileTable& table, std::string_view title,
                              std::string& mode, int index) {
   if (index < 1 || index > table.n) return "";
-  std::string& entry = table.names[index];
-  if (!entry.empty() && entry[0] == filelist::kGoneMark) return "Abort";
+  filelist::FileEntry& entry = table.names[index];
+  if (entry.Is(filelist::Mark::kGone)) return "Abort";
   std::string shownTitle(title);
-  std::string marks;
-  if (!entry.empty() && entry[0] == filelist::kDirMark) {
+  if (entry.Is(filelist::Mark::kDir)) {
     // "." and ".." (stored "..", "...") are never asked about for the tagged files.
-    if (entry.starts_with("..") && mode == kModeTitleOnly) return "";
+    if (entry.dosName.starts_with(".") && mode == kModeTitleOnly) return "";
     if (title == "Rename") {
       shownTitle = "Rename Directory";
       mode = kModeRenameDir;
     } else if (title != "Delete Dir / With Files") {
       return "";
     }
-    marks = filelist::kDirMark;
-  } else if (!entry.empty() && entry[0] == filelist::kTagMark) {
-    marks = filelist::kTagMark;
   }
-  const std::string name = entry.substr(marks.size());
-  entry = name;  // the marks come off while the question is up
+  const filelist::Mark mark = entry.mark;
+  const std::string name = entry.dosName;
+  entry.mark = filelist::Mark::kNone;  // the marks come off while the question is up
   std::string answer;
   try {
     answer = Ask(ui, shownTitle, mode, name);
   } catch (...) {
-    entry = marks + name;
+    entry.mark = mark;
     throw;
   }
-  entry = marks + name;
+  entry.mark = mark;
   if (mode != kModeRenameDir) mode.clear();
   return answer;
 }

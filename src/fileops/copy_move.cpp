@@ -171,7 +171,7 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
   filelist::ListContext& ctx = run.ctx;
   dos::Dos& dos = ctx.dos;
   filelist::FileTable& table = ctx.list.table;
-  const std::string name = EntryName(table.names[i]);
+  const std::string name = table.names[i].dosName;
   const std::string source = SourcePath(table, i);
   const std::string targetFile = JoinPath(run.target, name);
   deferredDelete = false;
@@ -237,8 +237,8 @@ void RunTagged(Run& run) {
   filelist::FileTable& table = run.ctx.list.table;
   for (int i = 1; i <= table.n; ++i) {
     bool deferred = false;
-    if (!table.names[i].empty() && table.names[i][0] == filelist::kTagMark) {
-      table.names[i].erase(0, 1);
+    if (table.names[i].Is(filelist::Mark::kTag)) {
+      table.names[i].mark = filelist::Mark::kNone;
       if (TransferOne(run, i, false, deferred) == Step::kStop) break;
     }
     if (EscBetweenFiles(run.ctx.ui)) {
@@ -342,13 +342,13 @@ void CopyMoveCommand(filelist::ListContext ctx, bool move) {
     ui::PressAnimation(ui, 8, 7, 65, 22);
   const int cursor = list.pos.cursor;
   if (cursor < 1 || cursor > table.n) return;
-  const std::string& stored = table.names[cursor];
-  if (!stored.empty() && stored[0] == filelist::kGoneMark) {
+  const filelist::FileEntry& entry = table.names[cursor];
+  if (entry.Is(filelist::Mark::kGone)) {
     ui.longMessage = true;
     ui::ShowMessage(ui, "File Deleted!");
     return;
   }
-  if (!stored.empty() && stored[0] == filelist::kDirMark) {
+  if (entry.Is(filelist::Mark::kDir)) {
     ui::ShowMessage(ui, "Hi-Lite a File!");
     return;
   }
@@ -382,8 +382,7 @@ void CopyMoveCommand(filelist::ListContext ctx, bool move) {
   }
   if (showResult) ShowResult(run);
   ui::CopyPage(ui, 1, 0);
-  const bool singleMoved = !run.tagged && move && !table.names[cursor].empty() &&
-                           table.names[cursor][0] == filelist::kGoneMark;
+  const bool singleMoved = !run.tagged && move && table.names[cursor].Is(filelist::Mark::kGone);
   CleanUp(run, singleMoved);
 }
 

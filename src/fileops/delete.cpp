@@ -15,10 +15,6 @@
 namespace fileops {
 namespace {
 
-bool StartsWith(const std::string& s, char c) {
-  return !s.empty() && s[0] == c;
-}
-
 // The plain files of a directory, deleted one after the other as the system's delete by
 // pattern does: hidden and system files are left, and the first file that cannot go (a
 // read-only one) ends it.
@@ -34,9 +30,9 @@ void DeleteDirectoryFiles(dos::Dos& dos, const std::string& dir) {
 void DeleteDirectory(filelist::ListContext ctx) {
   filelist::FileList& list = ctx.list;
   const int cursor = list.pos.cursor;
-  const std::string& stored = list.table.names[cursor];
-  if (stored == ".THIDE") return;
-  const std::string dir = JoinPath(list.table.location.fullPath, EntryName(stored));
+  const filelist::FileEntry& entry = list.table.names[cursor];
+  if (entry == ".THIDE") return;
+  const std::string dir = JoinPath(list.table.location.fullPath, entry.dosName);
   list.flags.deletionRun = true;
   DeleteDirectoryFiles(ctx.dos, dir);
   list.flags.deletionRun = false;
@@ -53,8 +49,8 @@ void DeleteTagged(filelist::ListContext ctx) {
   filelist::FileTable& table = list.table;
   bool cancelled = false;
   for (int i = 1; i <= table.n && !cancelled; ++i) {
-    if (StartsWith(table.names[i], filelist::kTagMark)) {
-      table.names[i].erase(0, 1);
+    if (table.names[i].Is(filelist::Mark::kTag)) {
+      table.names[i].mark = filelist::Mark::kNone;
       // A file that cannot go (read-only, vanished) is not shown as deleted.
       if (ctx.dos.DeleteFile(SourcePath(table, i)) == dos::kOk) MarkGone(table, i);
     }
@@ -78,8 +74,8 @@ void DeleteSingle(filelist::ListContext ctx, UndeleteMemory& memory) {
   filelist::FileTable& table = list.table;
   dos::Dos& dos = ctx.dos;
   const int cursor = list.pos.cursor;
-  if (StartsWith(table.names[cursor], filelist::kGoneMark)) return;
-  const std::string name = EntryName(table.names[cursor]);
+  if (table.names[cursor].Is(filelist::Mark::kGone)) return;
+  const std::string name = table.names[cursor].dosName;
   const std::string path = SourcePath(table, cursor);
   // A file that cannot go is refused before its safety copy could replace an older one.
   if (dos.GetAttributes(path) & dos::kAttrReadOnly) {
@@ -147,11 +143,11 @@ void DeleteCommand(filelist::ListContext ctx, UndeleteMemory& memory) {
   ui::PressAnimation(ui, 8, 27, 65, 42);
   const int cursor = list.pos.cursor;
   if (cursor < 1 || cursor > list.table.n) return;
-  const std::string& stored = list.table.names[cursor];
+  const filelist::FileEntry& entry = list.table.names[cursor];
   enum class Kind { kDirectory, kTagged, kSingle } kind;
   std::string title, mode;
-  if (StartsWith(stored, filelist::kDirMark)) {
-    if (stored.starts_with("..")) {
+  if (entry.Is(filelist::Mark::kDir)) {
+    if (entry.dosName.starts_with(".")) {
       ui::ShowMessage(ui, "Hi-Lite a File");
       return;
     }
@@ -209,8 +205,8 @@ void UndeleteCommand(filelist::ListContext ctx, UndeleteMemory& memory) {
   const int i = memory.index;
   if (JoinPath(here.fullPath, memory.name) == memory.formerPath &&
       !list.flags.refreshedAfterDelete && i >= 1 && i <= table.n &&
-      table.names[i] == std::string(1, filelist::kGoneMark) + memory.name) {
-    table.names[i] = memory.name;
+      table.names[i].Is(filelist::Mark::kGone) && table.names[i].dosName == memory.name) {
+    table.names[i].mark = filelist::Mark::kNone;
     DrawMarksOnPage(ui, table, list.pos);
   }
   memory.hiddenCopy.clear();

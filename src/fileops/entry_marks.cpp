@@ -10,21 +10,12 @@ namespace {
 
 constexpr int kAreaColour = 7;
 
-bool IsMark(char c) {
-  return c == filelist::kDirMark || c == filelist::kTagMark || c == filelist::kGoneMark;
-}
-
 void Glyph(ui::Ui& ui, int x, int y, const char* glyph) {
   ui::SelectFont8x8(ui);
   ui::DrawText(ui, glyph, x, y, 0, kAreaColour);
 }
 
 }  // namespace
-
-std::string EntryName(std::string_view stored) {
-  if (!stored.empty() && IsMark(stored[0])) stored.remove_prefix(1);
-  return std::string(stored);
-}
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
   std::string path(dir);
@@ -33,12 +24,12 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
 }
 
 std::string SourcePath(const filelist::FileTable& table, int i) {
-  if (table.findResults) return table.location.drive + table.foundPaths[i];
-  return JoinPath(table.location.fullPath, EntryName(table.names[i]));
+  if (table.findResults) return table.location.drive + table.names[i].foundPath;
+  return JoinPath(table.location.fullPath, table.names[i].dosName);
 }
 
 void MarkGone(filelist::FileTable& table, int i) {
-  table.names[i] = std::string(1, filelist::kGoneMark) + EntryName(table.names[i]);
+  table.names[i].mark = filelist::Mark::kGone;
 }
 
 bool SameFile(dos::Dos& dos, const std::string& a, const std::string& b) {
@@ -52,11 +43,11 @@ void DrawMarksOnPage(ui::Ui& ui, const filelist::FileTable& table,
                      const filelist::ListPosition& pos) {
   const int first = filelist::FirstOnPage(pos);
   for (int k = 0; k < filelist::kEntriesPerPage && first + k <= table.n; ++k) {
-    const std::string& stored = table.names[first + k];
-    if (!stored.empty() && stored[0] == filelist::kDirMark) continue;  // icons, no marker
+    const filelist::FileEntry& entry = table.names[first + k];
+    if (entry.Is(filelist::Mark::kDir)) continue;  // icons, no marker
     const char* glyph = " ";
-    if (!stored.empty() && stored[0] == filelist::kGoneMark) glyph = "\xA8";
-    if (!stored.empty() && stored[0] == filelist::kTagMark) glyph = "\x04";
+    if (entry.Is(filelist::Mark::kGone)) glyph = "\xA8";
+    if (entry.Is(filelist::Mark::kTag)) glyph = "\x04";
     Glyph(ui, 33 + 150 * (k / 16), 72 + 14 * (k % 16), glyph);
   }
 }
@@ -78,8 +69,8 @@ bool EscBetweenFiles(ui::Ui& ui) {
 int RemoveAllTags(filelist::FileTable& table) {
   int removed = 0;
   for (int i = 1; i <= table.n; ++i) {
-    if (!table.names[i].empty() && table.names[i][0] == filelist::kTagMark) {
-      table.names[i].erase(0, 1);
+    if (table.names[i].Is(filelist::Mark::kTag)) {
+      table.names[i].mark = filelist::Mark::kNone;
       ++removed;
     }
   }

@@ -1,7 +1,6 @@
 #pragma once
 // What the file commands share about the entries of the list: the path of an entry on disk,
-// its name without marks, the marks drawn beside the names of the page shown, and whether
-// two paths name one file.
+// the marks drawn beside the names of the page shown, and whether two paths name one file.
 
 #include <string>
 #include <string_view>
@@ -12,8 +11,6 @@
 
 namespace fileops {
 
-// The stored entry without its mark.
-std::string EntryName(std::string_view stored);
 // The DOS path of entry i: the listed directory joined with its name, or for Find File
 // results the listed drive followed by the entry's stored path.
 std::string SourcePath(const filelist::FileTable& table, int i);

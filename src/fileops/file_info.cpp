@@ -214,9 +214,9 @@ bool StampDateExists(int month, int day, int year) {
 }
 
 std::string EntryPath(const filelist::FileTable& table, int i) {
-  if (table.findResults && i >= 1 && i < static_cast<int>(table.foundPaths.size()))
-    return table.location.drive + table.foundPaths[i];
-  return EntryName(table.names[i]);
+  if (table.findResults && i >= 1 && i < static_cast<int>(table.names.size()))
+    return table.location.drive + table.names[i].foundPath;
+  return table.names[i].dosName;
 }
 
 std::string AttributeText(int attr, bool directory) {
@@ -318,12 +318,14 @@ void InfoCommand(filelist::ListContext ctx) {
   ui::PressAnimation(ui, 128, 27, 185, 42);
   const int i = ctx.list.pos.cursor;
   if (i < 1 || i > table.n) return;
-  const std::string& stored = table.names[i];
-  if (stored.empty() || stored[0] == filelist::kGoneMark || stored.rfind("..", 0) == 0) return;
+  const filelist::FileEntry& listed = table.names[i];
+  if (listed.dosName.empty() || listed.Is(filelist::Mark::kGone) ||
+      (listed.Is(filelist::Mark::kDir) && listed.dosName.starts_with(".")))
+    return;
   InfoEntry entry;
-  entry.directory = stored[0] == filelist::kDirMark;
+  entry.directory = listed.Is(filelist::Mark::kDir);
   if (entry.directory && table.findResults) return;
-  entry.name = EntryName(stored);
+  entry.name = listed.dosName;
   entry.path = EntryPath(table, i);
 
   ui::MouseHide(ui);
@@ -352,8 +354,8 @@ void TimeDateCommand(filelist::ListContext ctx, TimeDateMemory& memory) {
     if (answer != "Continue") return;
   }
   const int i = ctx.list.pos.cursor;
-  if (i < 1 || i > table.n || table.names[i].empty() || table.names[i][0] == filelist::kGoneMark ||
-      table.names[i][0] == filelist::kDirMark) {
+  if (i < 1 || i > table.n || table.names[i].dosName.empty() ||
+      table.names[i].Is(filelist::Mark::kGone) || table.names[i].Is(filelist::Mark::kDir)) {
     ui::PlaySound(ui, ui::kChimeSound);
     return;
   }

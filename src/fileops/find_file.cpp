@@ -53,7 +53,7 @@ struct Walk {
     if (!dos.SearchedFolder(id.first, id.second) || !visited.insert(id).second) return;
     ++result.directories;
     for (; e == dos::kOk; e = dos.FindNext()) {
-      FoundFile f{dos.FoundName(), {}, dos.FoundSize()};
+      FoundFile f{dos.FoundName(), {}, dos.FoundSize(), dos.FoundHost()};
       f.path = dir + f.name;
       result.totalSize += static_cast<double>(f.size);
       result.found.push_back(std::move(f));
@@ -223,8 +223,11 @@ void FillFoundTable(filelist::FileTable& table, std::vector<FoundFile> found) {
   });
   table.Reset(static_cast<int>(found.size()));
   for (size_t k = 0; k < order.size(); ++k) {
-    table.names[k + 1] = std::move(found[order[k].index].name);
-    table.foundPaths[k + 1] = std::move(found[order[k].index].path);
+    FoundFile& f = found[order[k].index];
+    filelist::FileEntry& entry = table.names[k + 1];
+    entry.dosName = std::move(f.name);
+    entry.foundPath = std::move(f.path);
+    entry.host = std::move(f.host);
   }
   table.n = static_cast<int>(found.size());
   const filelist::PageCount pages = filelist::PagesFor(table.n);

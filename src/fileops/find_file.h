@@ -28,6 +28,7 @@ struct FoundFile {
   std::string name;  // the DOS name, as the list shows it
   std::string path;  // from the drive's root, "\DOCS\README.TXT"
   uint64_t size = 0;
+  dos::HostFile host;
 };
 
 struct DriveSearch {

@@ -53,11 +53,11 @@ std::string DirectoryOf(std::string_view path) {
   return cut == std::string_view::npos ? "" : std::string(path.substr(0, cut + 1));
 }
 
-// The name the disk lists for `path` now, "" when it lists none.
-std::string ListedName(dos::Dos& dos, const std::string& path) {
+// The entry the disk lists for `path` now (an empty DOS name when it lists none).
+dos::DirEntry ListedEntry(dos::Dos& dos, const std::string& path) {
   dos::FileSearch search;
-  if (dos.FindFirstIn(search, path, kSearchMask) != dos::kOk) return "";
-  return dos::Dos::EntryOf(search).dosName;
+  if (dos.FindFirstIn(search, path, kSearchMask) != dos::kOk) return {};
+  return dos::Dos::EntryOf(search);
 }
 
 void RenameFile(filelist::ListContext ctx) {
@@ -68,8 +68,7 @@ void RenameFile(filelist::ListContext ctx) {
   AdvicePanel(ui, "on correct FILE names!", 232);
   ui::FrameWindow(ui, 178, 207, 390, 270, 7, 7, 0);
   ui::KeyHelpPanel(ui);
-  const bool tagged = !table.names[i].empty() && table.names[i][0] == filelist::kTagMark;
-  const std::string oldName = EntryName(table.names[i]);
+  const std::string oldName = table.names[i].dosName;
   const std::string oldPath = EntryPath(table, i);
   const std::string dir = DirectoryOf(oldPath);
   std::string newName;
@@ -101,13 +100,16 @@ void RenameFile(filelist::ListContext ctx) {
   const int err = ctx.dos.RenameFile(oldPath, dir + newName);
   ui::CopyPage(ui, 1, 0);
   // The list shows what the disk holds: the new name as it is listed, or the old one.
-  const std::string listed = err == dos::kOk ? ListedName(ctx.dos, dir + newName) : "";
-  if (listed.empty()) {
+  const dos::DirEntry listed =
+      err == dos::kOk ? ListedEntry(ctx.dos, dir + newName) : dos::DirEntry{};
+  if (listed.dosName.empty()) {
     ui::ShowMessage(ui, "Can NOT Rename!");
     return;
   }
-  table.names[i] = (tagged ? std::string(1, filelist::kTagMark) : "") + listed;
-  if (table.findResults) table.foundPaths[i] = DirectoryOf(table.foundPaths[i]) + listed;
+  filelist::FileEntry& entry = table.names[i];
+  entry.dosName = listed.dosName;
+  entry.host = {listed.hostName, listed.dev, listed.ino};
+  if (table.findResults) entry.foundPath = DirectoryOf(entry.foundPath) + listed.dosName;
   RedrawEntry(ctx);
 }
 
@@ -115,7 +117,7 @@ void RenameDirectory(filelist::ListContext ctx, RenameMemory& memory) {
   ui::Ui& ui = ctx.ui;
   filelist::FileTable& table = ctx.list.table;
   const int i = ctx.list.pos.cursor;
-  const std::string oldName = EntryName(table.names[i]);
+  const std::string oldName = table.names[i].dosName;
   if (oldName.empty() || oldName[0] == '.') return;  // ".." and "." keep their names
   ui::CopyPage(ui, 0, 1);
   AdvicePanel(ui, "on correct DIRECTORY names!", 206);
@@ -139,9 +141,11 @@ void RenameDirectory(filelist::ListContext ctx, RenameMemory& memory) {
   }
   const int err = ctx.dos.RenameDirectory(oldName, newName);
   ui::CopyPage(ui, 1, 0);
-  const std::string listed = err == dos::kOk ? ListedName(ctx.dos, newName) : "";
-  if (listed.empty()) return;
-  table.names[i] = std::string(1, filelist::kDirMark) + listed;
+  const dos::DirEntry listed = err == dos::kOk ? ListedEntry(ctx.dos, newName) : dos::DirEntry{};
+  if (listed.dosName.empty()) return;
+  filelist::FileEntry& entry = table.names[i];
+  entry.dosName = listed.dosName;
+  entry.host = {listed.hostName, listed.dev, listed.ino};
   RedrawEntry(ctx);
 }
 

@@ -31,8 +31,8 @@ TEST(OpenByType, EntriesOfOtherTypesAndDeletedOnesAreLeftAlone) {
   ASSERT_EQ(table.n, 4);
   ASSERT_EQ(table.names[1], ".SUB");
   ASSERT_EQ(table.names[3], "GAME.EXE");
-  table.names[1] = filelist::kGoneMark + table.names[1];
-  table.names[3] = filelist::kGoneMark + table.names[3];
+  table.names[1].mark = filelist::Mark::kGone;
+  table.names[3].mark = filelist::Mark::kGone;
   RunCommand(app, {Command::kCursorDown, false}, {});
   RunCommand(app, {Command::kTag, false}, {});  // DATA.BIN
   for (int i = 1; i <= table.n; ++i) {

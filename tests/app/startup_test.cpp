@@ -262,8 +262,8 @@ TEST(Startup, BuildsTheScreenBehindTheNoticeThenRevealsIt) {
   EXPECT_EQ(app.ui.pressDelayMs, 40);
   EXPECT_EQ(app.ui.pulseDelayMs, 30);
   EXPECT_TRUE(f.machine().journal.messages.empty());  // the first read shows no status
-  std::vector<std::string> entries(app.list.table.names.begin() + 1,
-                                   app.list.table.names.begin() + 1 + app.list.table.n);
+  std::vector<std::string> entries;
+  for (int i = 1; i <= app.list.table.n; ++i) entries.push_back(app.list.table.names[i].Stored());
   EXPECT_EQ(entries, (Names{"..", "...", "DELCHECK.FHW", "NOTES.TXT", "TSFILE.EXE", "TSMP.FHW",
                             "VIEWEDIT.FHW"}));
 

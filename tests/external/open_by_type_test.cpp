@@ -35,7 +35,8 @@ TEST(OpenByTypeNames, FileNamesHandedToPrograms) {
   EXPECT_EQ(NamesOf(table, 2, sub).absoluteName, "D:\\GAMES\\GAME.EXE");
   // Find File results carry their path: the drive is put before it.
   table.findResults = 1;
-  table.foundPaths = {"", "\\DOCS\\NOTES.TXT", "\\GAMES\\GAME.EXE"};
+  table.names[1].foundPath = "\\DOCS\\NOTES.TXT";
+  table.names[2].foundPath = "\\GAMES\\GAME.EXE";
   const EntryNames found = NamesOf(table, 2, sub);
   EXPECT_EQ(found.fileName, "D:\\GAMES\\GAME.EXE");
   EXPECT_EQ(found.absoluteName, "D:\\GAMES\\GAME.EXE");

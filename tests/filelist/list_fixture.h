@@ -34,7 +34,9 @@ class ListFixture {
     ReadDirectory(Context());
   }
   std::vector<std::string> Entries() const {
-    return {list.table.names.begin() + 1, list.table.names.begin() + 1 + list.table.n};
+    std::vector<std::string> out;
+    for (int i = 1; i <= list.table.n; ++i) out.push_back(list.table.names[i].Stored());
+    return out;
   }
   std::string File(const std::string& rel, const std::string& content = "") {
     return tree.File(rel, content);

@@ -389,7 +389,7 @@ TEST_F(TagTest, TagAllAndUntagAll) {
   EXPECT_EQ(StatsLine(385, 18), "Untagged Bytes = 0");
   UntagAll(Ctx());
   EXPECT_EQ(tags().tagCount, 0);
-  for (int i = 2; i <= 4; ++i) EXPECT_EQ(f.list.table.names[i][0], 'A' + i - 2);
+  for (int i = 2; i <= 4; ++i) EXPECT_EQ(f.list.table.names[i].Stored()[0], 'A' + i - 2);
   EXPECT_EQ(Px(620, 330), 0);
 }
 

@@ -56,7 +56,7 @@ class OpsFixture : public filelist::test::ListFixture {
     t.n = static_cast<int>(results.size());
     for (int i = 1; i <= t.n; ++i) {
       t.names[i] = results[i - 1].first;
-      t.foundPaths[i] = results[i - 1].second;
+      t.names[i].foundPath = results[i - 1].second;
     }
     list.pos.cursor = 1;
   }
@@ -227,7 +227,8 @@ TEST(FoundFiles, DeleteAndUndeleteTakeTheStoredPaths) {
   DeleteCommand(f.Context(), memory);
   EXPECT_FALSE(fs::exists(f.C("DOCS/Y.TXT")));
   EXPECT_FALSE(fs::exists(f.C("DOCS/Z.TXT")));
-  EXPECT_EQ((Names{f.list.table.names[1], f.list.table.names[2]}), (Names{"`Y.TXT", "`Z.TXT"}));
+  EXPECT_EQ((Names{f.list.table.names[1].Stored(), f.list.table.names[2].Stored()}),
+            (Names{"`Y.TXT", "`Z.TXT"}));
   EXPECT_FALSE(fs::exists(f.C("THIDE/Y.TXT")));
 }
 

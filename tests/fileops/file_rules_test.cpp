@@ -246,27 +246,29 @@ TEST(SearchDrive, EachWalkSeesFoldersChangedSinceTheLastOne) {
 
 TEST(SearchDrive, ResultsSortedByNameWithTheirPaths) {
   filelist::FileTable table;
-  FillFoundTable(table,
-                 {{"B.EXE", "\\X\\B.EXE", 1}, {"A.EXE", "\\Y\\A.EXE", 2}, {"A.EXE", "\\A.EXE", 3}});
+  FillFoundTable(table, {{"B.EXE", "\\X\\B.EXE", 1, {}},
+                         {"A.EXE", "\\Y\\A.EXE", 2, {}},
+                         {"A.EXE", "\\A.EXE", 3, {}}});
   EXPECT_EQ(table.n, 3);
   EXPECT_EQ(table.findResults, 1);
   EXPECT_EQ(table.names[1], "A.EXE");
   EXPECT_EQ(table.names[2], "A.EXE");
   EXPECT_EQ(table.names[3], "B.EXE");
-  EXPECT_EQ(table.foundPaths[3], "\\X\\B.EXE");
-  EXPECT_NE(table.foundPaths[1], table.foundPaths[2]);
+  EXPECT_EQ(table.names[3].foundPath, "\\X\\B.EXE");
+  EXPECT_NE(table.names[1].foundPath, table.names[2].foundPath);
   table.location.drive = "C:";
   EXPECT_EQ(EntryPath(table, 3), "C:\\X\\B.EXE");
   table.findResults = 0;
   table.names[3] = ",B.EXE";
   EXPECT_EQ(EntryPath(table, 3), "B.EXE");
   // Names alike in their first bytes, shorter ones first, however long they are.
-  FillFoundTable(table, {{"ABCDEFGHIJKLMNOPQ2", "\\1", 0},
-                         {"ABCDEFGHIJKLMNOPQ1", "\\2", 0},
-                         {"ABCDEFGHIJKLMNOP", "\\3", 0},
-                         {"ABCDEFGH", "\\4", 0}});
-  EXPECT_EQ(std::vector<std::string>(table.foundPaths.begin() + 1, table.foundPaths.begin() + 5),
-            (std::vector<std::string>{"\\4", "\\3", "\\2", "\\1"}));
+  FillFoundTable(table, {{"ABCDEFGHIJKLMNOPQ2", "\\1", 0, {}},
+                         {"ABCDEFGHIJKLMNOPQ1", "\\2", 0, {}},
+                         {"ABCDEFGHIJKLMNOP", "\\3", 0, {}},
+                         {"ABCDEFGH", "\\4", 0, {}}});
+  std::vector<std::string> paths;
+  for (int i = 1; i <= 4; ++i) paths.push_back(table.names[i].foundPath);
+  EXPECT_EQ(paths, (std::vector<std::string>{"\\4", "\\3", "\\2", "\\1"}));
 }
 
 }  // namespace
