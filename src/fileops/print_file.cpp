@@ -37,7 +37,7 @@ void PrintCommand(filelist::ListContext ctx) {
   ui::MouseHide(ui);
   // A directory is never asked about; it goes on to the printer, which cannot open it, so
   // the user hears why nothing printed whether the safety switch is on or off.
-  const bool directory = table.names[i].starts_with(filelist::kDirMark);
+  const bool directory = table.names[i].Is(filelist::Mark::kDir);
   if (ctx.safetySwitch && !directory) {
     std::string mode;
     if (ConfirmOperation(ui, table, "Print File", mode, i) != "Continue") {
