@@ -9,6 +9,7 @@
 #include "ui/help.h"
 #include "ui/mouse.h"
 #include "ui/pickers.h"
+#include "ui/screen_buttons.h"
 #include "ui/sound.h"
 #include "ui/widgets.h"
 
@@ -18,9 +19,9 @@ namespace {
 // The "Esc" button's own press, in red.
 void PressEscButton(ui::Ui& ui) {
   ui::PlaySound(ui, ui::kBuzzSound);
-  ui::BevelFrame(ui, 596, 281, 628, 302, 12, 8);
+  ui::BevelFrame(ui, ui::FaceOf(ui::Button::kEsc), 12, 8);
   ui::PressPause(ui);
-  ui::BevelFrame(ui, 596, 281, 628, 302, 8, 12);
+  ui::BevelFrame(ui, ui::FaceOf(ui::Button::kEsc), 8, 12);
 }
 
 // The host file of the help text in the home directory.
@@ -205,7 +206,7 @@ void SafetyToggle(App& app) {
   ui::Ui& ui = app.ui;
   bool& on = app.settings.safetySwitch;
   ui::PlaySound(ui, ui::kClickSound);
-  ui::PressSmallButton(ui, 487, 79, 506, 93);
+  ui::PressSmallButton(ui, ui::FaceOf(ui::Button::kSafety));
   ui::CopyPage(ui, 0, 1);
   const std::string answer =
       ui::ConfirmDialog(ui, on ? "Turn OFF Safety Features" : "Turn ON Safety Features");

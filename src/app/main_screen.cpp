@@ -1,10 +1,12 @@
 #include "app/main_screen.h"
 
 #include <cctype>
+#include <vector>
 
 #include "ui/graphics.h"
 #include "ui/help.h"
 #include "ui/mouse.h"
+#include "ui/screen_buttons.h"
 #include "ui/sound.h"
 #include "ui/styled_text.h"
 #include "ui/widgets.h"
@@ -16,43 +18,62 @@ using ui::kGrey;
 using ui::kHighlight;
 using ui::kShadow;
 
-// Tested in this order: where rectangles touch or overlap, the earlier one wins.
-constexpr ClickRegion kClickRegions[] = {
-    {{16, 69, 466, 291}, Command::kSelectEntry},
-    {{487, 59, 506, 73}, Command::kHelp},
-    {{8, 320, 116, 330}, Command::kDirectories},
-    {{488, 27, 555, 42}, Command::kTagAll},
-    {{558, 27, 626, 42}, Command::kUntagAll},
-    {{520, 281, 551, 302}, Command::kToolSettings},
-    {{558, 281, 589, 302}, Command::kDropToDos},
-    {{596, 281, 628, 302}, Command::kLeave},
-    {{487, 189, 506, 203}, Command::kPageUp},
-    {{487, 288, 506, 302}, Command::kPageDown},
-    {{428, 27, 485, 42}, Command::kFind},
-    {{428, 7, 485, 22}, Command::kUndelete},
-    {{8, 7, 65, 22}, Command::kCopy},
-    {{68, 7, 125, 22}, Command::kRename},
-    {{68, 27, 125, 42}, Command::kMove},
-    {{128, 7, 185, 22}, Command::kLabel},
-    {{128, 27, 185, 42}, Command::kInfo},
-    {{188, 7, 245, 22}, Command::kView},
-    {{188, 27, 245, 42}, Command::kEdit},
-    {{248, 7, 365, 22}, Command::kCompress},
-    {{248, 27, 365, 42}, Command::kUncompress},
-    {{368, 7, 425, 22}, Command::kTag},
-    {{368, 27, 425, 42}, Command::kUntag},
-    {{8, 27, 65, 42}, Command::kDelete},
-    {{488, 7, 628, 22}, Command::kChangeDrive},
-    {{119, 320, 227, 330}, Command::kFileSpec},
-    {{488, 79, 506, 93}, Command::kSafetyToggle},
-    {{488, 99, 506, 113}, Command::kRefresh},
-    {{487, 124, 506, 138}, Command::kTimeDate},
-    {{488, 144, 506, 159}, Command::kClock},
-    {{488, 164, 506, 178}, Command::kPrint},
-    {{487, 204, 506, 224}, Command::kTrackTop},
-    {{488, 225, 506, 266}, Command::kTrackMiddle},
-    {{488, 267, 506, 287}, Command::kTrackBottom},
+// The command of each button a click acts on; the button table gives their order and areas.
+struct ButtonCommand {
+  ui::Button button;
+  Command command;
 };
+
+constexpr ButtonCommand kButtonCommands[] = {
+    {ui::Button::kFileList, Command::kSelectEntry},
+    {ui::Button::kHelp, Command::kHelp},
+    {ui::Button::kDirectories, Command::kDirectories},
+    {ui::Button::kTagAll, Command::kTagAll},
+    {ui::Button::kUntagAll, Command::kUntagAll},
+    {ui::Button::kSet, Command::kToolSettings},
+    {ui::Button::kDos, Command::kDropToDos},
+    {ui::Button::kEsc, Command::kLeave},
+    {ui::Button::kPageUp, Command::kPageUp},
+    {ui::Button::kPageDown, Command::kPageDown},
+    {ui::Button::kFind, Command::kFind},
+    {ui::Button::kUndelete, Command::kUndelete},
+    {ui::Button::kCopy, Command::kCopy},
+    {ui::Button::kRename, Command::kRename},
+    {ui::Button::kMove, Command::kMove},
+    {ui::Button::kLabel, Command::kLabel},
+    {ui::Button::kInfo, Command::kInfo},
+    {ui::Button::kView, Command::kView},
+    {ui::Button::kEdit, Command::kEdit},
+    {ui::Button::kCompress, Command::kCompress},
+    {ui::Button::kUncompress, Command::kUncompress},
+    {ui::Button::kTag, Command::kTag},
+    {ui::Button::kUntag, Command::kUntag},
+    {ui::Button::kDelete, Command::kDelete},
+    {ui::Button::kChangeDrive, Command::kChangeDrive},
+    {ui::Button::kFileSpec, Command::kFileSpec},
+    {ui::Button::kSafety, Command::kSafetyToggle},
+    {ui::Button::kRefresh, Command::kRefresh},
+    {ui::Button::kTimeDate, Command::kTimeDate},
+    {ui::Button::kClock, Command::kClock},
+    {ui::Button::kPrint, Command::kPrint},
+    {ui::Button::kTrackTop, Command::kTrackTop},
+    {ui::Button::kTrackMiddle, Command::kTrackMiddle},
+    {ui::Button::kTrackBottom, Command::kTrackBottom},
+};
+
+Command CommandOf(ui::Button button) {
+  for (const ButtonCommand& b : kButtonCommands)
+    if (b.button == button) return b.command;
+  return Command::kNone;
+}
+
+// The click regions in the button table's order.
+std::vector<ClickRegion> MakeClickRegions() {
+  std::vector<ClickRegion> regions;
+  for (const ui::ScreenButton& b : ui::ScreenButtons())
+    if (!b.click.Empty()) regions.push_back({b.click, CommandOf(b.id)});
+  return regions;
+}
 
 struct ScanEntry {
   int scan;
@@ -111,8 +132,8 @@ void Label(ui::Ui& ui, std::string_view text, int x, int y) {
   ui::DrawStyledText(ui, text, style);
 }
 
-void RaisedButton(ui::Ui& ui, int x1, int y1, int x2, int y2) {
-  ui::ButtonFace(ui, x1, y1, x2, y2, kShadow, kHighlight, kGrey);
+void RaisedButton(ui::Ui& ui, ui::Rect face) {
+  ui::ButtonFace(ui, face, kShadow, kHighlight, kGrey);
 }
 
 void DrawPanels(ui::Ui& ui) {
@@ -123,17 +144,30 @@ void DrawPanels(ui::Ui& ui) {
   ui::RaisedPanel(ui, 516, 274, 633, 307, kGrey);
 }
 
-void DrawCommandButtons(ui::Ui& ui) {
-  for (int y1 : {7, 27})
-    for (int x1 = 8; x1 <= 428; x1 += 60) RaisedButton(ui, x1, y1, x1 + 57, y1 + 15);
+using ui::Button;
+using ui::FaceOf;
+
+// The bar and system buttons in the order they are drawn; the three wide buttons of the top
+// row take the places of two narrow ones each.
+constexpr Button kRaisedButtons[] = {
+    Button::kCopy,   Button::kRename,     Button::kLabel,  Button::kView, Button::kCompress,
+    Button::kTag,    Button::kUndelete,   Button::kDelete, Button::kMove, Button::kInfo,
+    Button::kEdit,   Button::kUncompress, Button::kUntag,  Button::kFind, Button::kChangeDrive,
+    Button::kTagAll, Button::kUntagAll,   Button::kSet,    Button::kDos,
+};
+
+void DrawRaisedButtons(ui::Ui& ui) {
+  for (Button b : kRaisedButtons) RaisedButton(ui, FaceOf(b));
+  ui::ButtonFace(ui, FaceOf(Button::kEsc), kShadow, 12, 4);
 }
 
 void DrawScrollButtons(ui::Ui& ui) {
   ui::SelectFont8x8(ui);
-  ui::FlatPanel(ui, 487, 189, 506, 203);
-  ui::DrawText(ui, "\x1e", 493, 193, 0, kGrey);
-  ui::FlatPanel(ui, 487, 288, 506, 302);
-  ui::DrawText(ui, "\x1f", 493, 292, 0, kGrey);
+  for (auto [button, glyph] : {std::pair{Button::kPageUp, "\x1e"}, {Button::kPageDown, "\x1f"}}) {
+    const ui::Rect r = FaceOf(button);
+    ui::FlatPanel(ui, r);
+    ui::DrawText(ui, glyph, r.x0 + 6, r.y0 + 4, 0, kGrey);
+  }
 }
 
 void DrawCalendarIcon(ui::Ui& ui) {
@@ -169,27 +203,19 @@ void DrawPrinterIcon(ui::Ui& ui) {
 }
 
 void DrawSideButtons(ui::Ui& ui) {
-  ui::FlatPanel(ui, 487, 59, 506, 73);
+  ui::FlatPanel(ui, FaceOf(Button::kHelp));
   Label(ui, "?", 493, 62);
-  ui::FlatPanel(ui, 487, 79, 506, 93);
+  ui::FlatPanel(ui, FaceOf(Button::kSafety));
   Label(ui, "+", 493, 83);
   DrawSafetyIndicator(ui, true);
-  ui::FlatPanel(ui, 487, 99, 506, 113);
+  ui::FlatPanel(ui, FaceOf(Button::kRefresh));
   Label(ui, "R", 492, 103);
-  ui::FlatPanel(ui, 487, 124, 506, 138);
+  ui::FlatPanel(ui, FaceOf(Button::kTimeDate));
   DrawCalendarIcon(ui);
-  ui::FlatPanel(ui, 487, 144, 506, 158);
+  ui::FlatPanel(ui, FaceOf(Button::kClock));
   DrawClockIcon(ui);
-  ui::FlatPanel(ui, 487, 164, 506, 178);
+  ui::FlatPanel(ui, FaceOf(Button::kPrint));
   DrawPrinterIcon(ui);
-}
-
-void DrawWideButtons(ui::Ui& ui) {
-  RaisedButton(ui, 488, 7, 628, 22);
-  RaisedButton(ui, 248, 7, 365, 22);
-  RaisedButton(ui, 248, 27, 365, 42);
-  RaisedButton(ui, 488, 27, 555, 42);
-  RaisedButton(ui, 558, 27, 628, 42);
 }
 
 void DrawDriveIcon(ui::Ui& ui) {
@@ -198,12 +224,6 @@ void DrawDriveIcon(ui::Ui& ui) {
   ui::DrawBox(ui, 503, 14, 508, 16, 8);
   Filled(ui, 513, 12, 516, 13, 2);
   ui::DrawLine(ui, 513, 12, 516, 12, 10);
-}
-
-void DrawSystemButtons(ui::Ui& ui) {
-  RaisedButton(ui, 520, 281, 551, 302);
-  RaisedButton(ui, 558, 281, 589, 302);
-  ui::ButtonFace(ui, 596, 281, 628, 302, kShadow, 12, 4);
 }
 
 struct LabelAt {
@@ -228,7 +248,8 @@ std::string_view CommandName(Command command) {
 }
 
 std::span<const ClickRegion> ClickRegions() {
-  return kClickRegions;
+  static const std::vector<ClickRegion> regions = MakeClickRegions();
+  return regions;
 }
 
 Command CommandForScan(int scanCode) {
@@ -238,7 +259,7 @@ Command CommandForScan(int scanCode) {
 }
 
 Command CommandForClick(int x, int y) {
-  for (const ClickRegion& r : kClickRegions)
+  for (const ClickRegion& r : ClickRegions())
     if (r.rect.Contains(x, y)) return r.command;
   return Command::kNone;
 }
@@ -262,12 +283,10 @@ Decoded DecodeInput(std::string_view key, int scanCode, int clickX, int clickY) 
 
 void DrawMainScreen(ui::Ui& ui) {
   DrawPanels(ui);
-  DrawCommandButtons(ui);
+  DrawRaisedButtons(ui);
   DrawScrollButtons(ui);
   DrawSideButtons(ui);
-  DrawWideButtons(ui);
   DrawDriveIcon(ui);
-  DrawSystemButtons(ui);
   for (const LabelAt& l : kLabels) Label(ui, l.text, l.x, l.y);
 }
 
@@ -281,7 +300,7 @@ void DrawSafetyIndicator(ui::Ui& ui, bool on) {
 void HelpCommand(ui::Ui& ui, const std::string& helpFile, int pointerX, int pointerY,
                  int tagCount) {
   ui::PlaySound(ui, ui::kClickSound);
-  ui::PressSmallButton(ui, 487, 59, 506, 73);
+  ui::PressSmallButton(ui, FaceOf(Button::kHelp));
   ui::CopyPage(ui, 0, 1);
   ui::FrameWindow(ui, 155, 185, 445, 232, kShadow, kGrey, 0);
   ui::PlaySound(ui, ui::kChimeSound);

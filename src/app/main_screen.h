@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/rect.h"
 #include "ui/ui.h"
 
 namespace app {
@@ -60,14 +61,8 @@ enum class Command {
 // A readable name of a command, for logs and test messages.
 std::string_view CommandName(Command command);
 
-// An inclusive screen rectangle.
-struct Rect {
-  int x1, y1, x2, y2;
-  bool Contains(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
-};
-
 struct ClickRegion {
-  Rect rect;
+  ui::Rect rect;
   Command command;
 };
 

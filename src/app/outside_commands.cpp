@@ -8,6 +8,7 @@
 #include "ui/graphics.h"
 #include "ui/mouse.h"
 #include "ui/pickers.h"
+#include "ui/screen_buttons.h"
 #include "ui/sound.h"
 #include "ui/widgets.h"
 
@@ -66,7 +67,7 @@ void ViewCommand(App& app, bool) {
   const auto e = CursorEntry(app);
   if (!e || Refused(app, *e)) return;
   ui::PlaySound(app.ui, ui::kClickSound);
-  ui::PressAnimation(app.ui, 188, 7, 245, 22);
+  ui::PressAnimation(app.ui, ui::FaceOf(ui::Button::kView));
   if (!Confirmed(app, "View File", "")) return;
   const external::ProgramHost host = HostOf(app);
   std::string line = TrimRight(app.settings.tools.viewer + " " + e->fileName);
@@ -80,7 +81,7 @@ void EditCommand(App& app, bool) {
   const auto e = CursorEntry(app);
   if (!e || Refused(app, *e)) return;
   ui::PlaySound(app.ui, ui::kClickSound);
-  ui::PressAnimation(app.ui, 188, 27, 245, 42);
+  ui::PressAnimation(app.ui, ui::FaceOf(ui::Button::kEdit));
   const bool archive = external::IsArchiveName(e->stored);
   if (!Confirmed(app, archive ? "Invoke Archiver" : "Edit File", archive ? "0" : "")) return;
   RunForEditing(app, archive, e);
@@ -97,7 +98,7 @@ void ToolSettingsCommand(App& app, bool) {
 void DropToDosCommand(App& app, bool) {
   ui::Ui& ui = app.ui;
   ui::PlaySound(ui, ui::kClickSound);
-  ui::PressAnimation(ui, 558, 281, 589, 302);
+  ui::PressAnimation(ui, ui::FaceOf(ui::Button::kDos));
   if (app.settings.safetySwitch) {
     ui::MouseHide(ui);
     ui::CopyPage(ui, 0, 1);

@@ -5,6 +5,7 @@
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/pickers.h"
+#include "ui/screen_buttons.h"
 #include "ui/sound.h"
 #include "ui/widgets.h"
 
@@ -119,7 +120,7 @@ void EditToolNames(App& app) {
 void ToolSettingsDialog(App& app) {
   ui::Ui& ui = app.ui;
   ui::PlaySound(ui, ui::kClickSound);
-  ui::PressAnimation(ui, 520, 281, 551, 302);
+  ui::PressAnimation(ui, ui::FaceOf(ui::Button::kSet));
   ui::CopyPage(ui, 0, 1);
   ui::PlaySound(ui, ui::kClickSound);
   const std::string fullField = TrimRight(StateRecord::Parse(app.stateFile.Read(1)).fullMemory);

@@ -15,6 +15,7 @@
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/pickers.h"
+#include "ui/screen_buttons.h"
 #include "ui/sound.h"
 #include "ui/widgets.h"
 
@@ -304,7 +305,7 @@ void CompressCommand(CompressContext ctx) {
     return;
   }
   ui::PlaySound(ui, ui::kClickSound);
-  ui::PressAnimation(ui, 248, 7, 365, 22);
+  ui::PressAnimation(ui, ui::FaceOf(ui::Button::kCompress));
   ui::CopyPage(ui, 0, 1);
   if (ctx.pkzip == 1)
     PkzipCompress(ctx);
@@ -322,7 +323,7 @@ void UncompressCommand(CompressContext ctx) {
     return;
   }
   ui::PlaySound(ui, ui::kClickSound);
-  ui::PressAnimation(ui, 248, 27, 365, 42);
+  ui::PressAnimation(ui, ui::FaceOf(ui::Button::kUncompress));
   ui::CopyPage(ui, 0, 1);
   const std::string name = FileNameOf(entry);
   std::string answer = "Continue";

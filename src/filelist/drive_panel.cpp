@@ -4,6 +4,7 @@
 #include "filelist/list_view.h"
 #include "ui/graphics.h"
 #include "ui/mouse.h"
+#include "ui/screen_buttons.h"
 #include "ui/sound.h"
 #include "ui/styled_text.h"
 #include "ui/widgets.h"
@@ -70,11 +71,11 @@ void DrawPathField(ui::Ui& ui, const std::string& fullPath) {
 
 void DrawDirectoryPanel(ui::Ui& ui, const Location& location) {
   ui::RaisedPanel(ui, 3, 315, 633, 344, 7);
-  ui::ButtonFace(ui, 230, 320, 627, 339, 15, 8, 0);
+  ui::ButtonFace(ui, ui::FaceOf(ui::Button::kPathBar), 15, 8, 0);
   DrawPathField(ui, location.fullPath);
-  ui::ButtonFace(ui, 8, 320, 116, 339, 8, 15, 7);
+  ui::ButtonFace(ui, ui::FaceOf(ui::Button::kDirectories), 8, 15, 7);
   Label(ui, "Directories", 19, 326);
-  ui::ButtonFace(ui, 119, 320, 227, 339, 8, 15, 7);
+  ui::ButtonFace(ui, ui::FaceOf(ui::Button::kFileSpec), 8, 15, 7);
   Label(ui, "File Spec", 137, 326);
 }
 
@@ -112,7 +113,7 @@ void ChangeDrive(ListContext ctx) {
   ui::Ui& ui = ctx.ui;
   const ListPosition& pos = ctx.list.pos;
   ui::PlaySound(ui, ui::kClickSound);
-  ui::PressAnimation(ui, 488, 7, 628, 22);
+  ui::PressAnimation(ui, ui::FaceOf(ui::Button::kChangeDrive));
   ui::CopyPage(ui, 0, 1);
   ui::PlaySound(ui, ui::kClickSound);
   const std::optional<std::string> drive = PickDrive(ui, ctx.dos);

@@ -7,6 +7,7 @@
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/pickers.h"
+#include "ui/screen_buttons.h"
 #include "ui/sound.h"
 #include "ui/widgets.h"
 
@@ -25,9 +26,9 @@ std::string WithoutTrailingBlanks(std::string text) {
 // The File Spec button's own press: its edge drawn pressed and raised again.
 void PressFileSpecButton(ui::Ui& ui) {
   ui::PlaySound(ui, ui::kClickSound);
-  ui::BevelFrame(ui, 119, 320, 227, 339, 15, 8);
+  ui::BevelFrame(ui, ui::FaceOf(ui::Button::kFileSpec), 15, 8);
   ui::PressPause(ui);
-  ui::BevelFrame(ui, 119, 320, 227, 339, 8, 15);
+  ui::BevelFrame(ui, ui::FaceOf(ui::Button::kFileSpec), 8, 15);
 }
 
 std::string AskFileSpec(ui::Ui& ui, const std::string& current) {
@@ -64,7 +65,7 @@ void FileSpecCommand(ListContext ctx) {
 void RefreshCommand(ListContext ctx, bool undeletePending) {
   ui::Ui& ui = ctx.ui;
   ui::PlaySound(ui, ui::kClickSound);
-  ui::PressSmallButton(ui, 487, 99, 506, 113);
+  ui::PressSmallButton(ui, ui::FaceOf(ui::Button::kRefresh));
   std::string answer = "Continue";
   if (ctx.safetySwitch) {
     ui::CopyPage(ui, 0, 1);

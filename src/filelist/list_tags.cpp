@@ -6,6 +6,7 @@
 #include "filelist/drive_panel.h"
 #include "filelist/list_view.h"
 #include "ui/graphics.h"
+#include "ui/screen_buttons.h"
 #include "ui/sound.h"
 #include "ui/widgets.h"
 
@@ -86,7 +87,7 @@ void ResetTagStats(FileTable& table, TagStats& tags) {
 void Tag(ListContext ctx) {
   FileList& list = ctx.list;
   ui::PlaySound(ctx.ui, ui::kClickSound);
-  ui::PressAnimation(ctx.ui, 368, 7, 425, 22);
+  ui::PressAnimation(ctx.ui, ui::FaceOf(ui::Button::kTag));
   const int c = list.pos.cursor;
   if (c < 1 || c > list.table.n) return;
   FileEntry& entry = list.table.names[c];
@@ -103,7 +104,7 @@ void Tag(ListContext ctx) {
 void Untag(ListContext ctx) {
   FileList& list = ctx.list;
   ui::PlaySound(ctx.ui, ui::kClickSound);
-  ui::PressAnimation(ctx.ui, 368, 27, 425, 42);
+  ui::PressAnimation(ctx.ui, ui::FaceOf(ui::Button::kUntag));
   const int c = list.pos.cursor;
   if (c < 1 || c > list.table.n) return;
   FileEntry& entry = list.table.names[c];
@@ -124,7 +125,7 @@ void TagAll(ListContext ctx) {
   FileList& list = ctx.list;
   FileTable& table = list.table;
   ui::PlaySound(ctx.ui, ui::kClickSound);
-  ui::PressAnimation(ctx.ui, 488, 27, 555, 42);
+  ui::PressAnimation(ctx.ui, ui::FaceOf(ui::Button::kTagAll));
   ui::SelectFont8x8(ctx.ui);
   ForEachSlot(table, list.pos, [&](int column, int row, int i) {
     if (!table.names[i].Is(Mark::kDir) && !table.names[i].Is(Mark::kGone))
@@ -148,7 +149,7 @@ void UntagAll(ListContext ctx) {
   FileList& list = ctx.list;
   FileTable& table = list.table;
   ui::PlaySound(ctx.ui, ui::kClickSound);
-  ui::PressAnimation(ctx.ui, 558, 27, 628, 42);
+  ui::PressAnimation(ctx.ui, ui::FaceOf(ui::Button::kUntagAll));
   if (list.tags.tagCount > 0) {
     ui::SelectFont8x8(ctx.ui);
     ForEachSlot(table, list.pos, [&](int column, int row, int i) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ui/graphics.h"
+#include "ui/screen_buttons.h"
 #include "ui/sound.h"
 #include "ui/widgets.h"
 
@@ -117,15 +118,15 @@ void RedrawFromNext(ListContext ctx) {
   Hilite(ctx.ui, ctx.list.table, ctx.list.pos);
 }
 
-void PressTriangle(ui::Ui& ui, int y1, const char* glyph) {
-  const int x1 = 487, x2 = 506, y2 = y1 + 14;
+void PressTriangle(ui::Ui& ui, ui::Button button, const char* glyph) {
+  const ui::Rect r = ui::FaceOf(button);
   ui::PlaySound(ui, ui::kClickSound);
   ui::SelectFont8x8(ui);
-  ui::SunkenBox(ui, x1, y1, x2, y2);
-  ui::DrawText(ui, glyph, 493, y1 + 4, 15, kAreaColour);
+  ui::SunkenBox(ui, r.x0, r.y0, r.x1, r.y1);
+  ui::DrawText(ui, glyph, r.x0 + 6, r.y0 + 4, 15, kAreaColour);
   ui::PressPause(ui);
-  ui::RaisedBox(ui, x1, y1, x2, y2);
-  ui::DrawText(ui, glyph, 493, y1 + 4, 0, kAreaColour);
+  ui::RaisedBox(ui, r.x0, r.y0, r.x1, r.y1);
+  ui::DrawText(ui, glyph, r.x0 + 6, r.y0 + 4, 0, kAreaColour);
 }
 
 // "," between groups of three digits counted from the right, for any length.
@@ -354,11 +355,11 @@ void PageUp(ListContext ctx) {
 }
 
 void PressPageDownButton(ui::Ui& ui) {
-  PressTriangle(ui, 288, "\x1f");
+  PressTriangle(ui, ui::Button::kPageDown, "\x1f");
 }
 
 void PressPageUpButton(ui::Ui& ui) {
-  PressTriangle(ui, 189, "\x1e");
+  PressTriangle(ui, ui::Button::kPageUp, "\x1e");
 }
 
 void TrackTop(ListContext ctx) {

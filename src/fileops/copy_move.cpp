@@ -15,6 +15,7 @@
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/pickers.h"
+#include "ui/screen_buttons.h"
 #include "ui/sound.h"
 #include "ui/widgets.h"
 
@@ -337,9 +338,9 @@ void CopyMoveCommand(filelist::ListContext ctx, bool move) {
   filelist::FileTable& table = list.table;
   ui::PlaySound(ui, ui::kClickSound);
   if (move)
-    ui::PressAnimation(ui, 68, 27, 125, 42);
+    ui::PressAnimation(ui, ui::FaceOf(ui::Button::kMove));
   else
-    ui::PressAnimation(ui, 8, 7, 65, 22);
+    ui::PressAnimation(ui, ui::FaceOf(ui::Button::kCopy));
   const int cursor = list.pos.cursor;
   if (cursor < 1 || cursor > table.n) return;
   const filelist::FileEntry& entry = table.names[cursor];

@@ -9,6 +9,7 @@
 #include "fileops/entry_marks.h"
 #include "ui/graphics.h"
 #include "ui/pickers.h"
+#include "ui/screen_buttons.h"
 #include "ui/sound.h"
 #include "ui/widgets.h"
 
@@ -140,7 +141,7 @@ void DeleteCommand(filelist::ListContext ctx, UndeleteMemory& memory) {
   ui::Ui& ui = ctx.ui;
   filelist::FileList& list = ctx.list;
   ui::PlaySound(ui, ui::kChimeSound);
-  ui::PressAnimation(ui, 8, 27, 65, 42);
+  ui::PressAnimation(ui, ui::FaceOf(ui::Button::kDelete));
   const int cursor = list.pos.cursor;
   if (cursor < 1 || cursor > list.table.n) return;
   const filelist::FileEntry& entry = list.table.names[cursor];
@@ -187,7 +188,7 @@ void UndeleteCommand(filelist::ListContext ctx, UndeleteMemory& memory) {
     return;
   }
   ui::PlaySound(ui, ui::kClickSound);
-  ui::PressAnimation(ui, 428, 7, 485, 22);
+  ui::PressAnimation(ui, ui::FaceOf(ui::Button::kUndelete));
   if (ctx.safetySwitch && Confirm(ui, "Undelete Last File") != "Continue") return;
   if (memory.hiddenCopy.empty()) {
     ui::ShowMessage(ui, "Nothing to Undelete!");

@@ -12,6 +12,7 @@
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/pickers.h"
+#include "ui/screen_buttons.h"
 #include "ui/sound.h"
 #include "ui/styled_text.h"
 #include "ui/widgets.h"
@@ -315,7 +316,7 @@ void InfoCommand(filelist::ListContext ctx) {
   ui::Ui& ui = ctx.ui;
   filelist::FileTable& table = ctx.list.table;
   ui::PlaySound(ui, ui::kClickSound);
-  ui::PressAnimation(ui, 128, 27, 185, 42);
+  ui::PressAnimation(ui, ui::FaceOf(ui::Button::kInfo));
   const int i = ctx.list.pos.cursor;
   if (i < 1 || i > table.n) return;
   const filelist::FileEntry& listed = table.names[i];
@@ -345,7 +346,7 @@ void TimeDateCommand(filelist::ListContext ctx, TimeDateMemory& memory) {
   ui::Ui& ui = ctx.ui;
   filelist::FileTable& table = ctx.list.table;
   ui::PlaySound(ui, ui::kClickSound);
-  ui::PressSmallButton(ui, 487, 124, 506, 138);
+  ui::PressSmallButton(ui, ui::FaceOf(ui::Button::kTimeDate));
   ui::MouseHide(ui);
   if (ctx.safetySwitch) {
     ui::CopyPage(ui, 0, 1);
@@ -376,7 +377,7 @@ void TimeDateCommand(filelist::ListContext ctx, TimeDateMemory& memory) {
 void ClockCommand(filelist::ListContext ctx) {
   ui::Ui& ui = ctx.ui;
   ui::PlaySound(ui, ui::kClickSound);
-  ui::PressSmallButton(ui, 487, 144, 506, 158);
+  ui::PressSmallButton(ui, ui::FaceOf(ui::Button::kClock));
   ui::MouseHide(ui);
   ui::CopyPage(ui, 0, 1);
   ui::FlatPanel(ui, 231, 126, 374, 177);

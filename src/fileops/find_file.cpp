@@ -14,6 +14,7 @@
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/pickers.h"
+#include "ui/screen_buttons.h"
 #include "ui/sound.h"
 #include "ui/widgets.h"
 
@@ -88,7 +89,7 @@ SortKey KeyOf(const std::string& name, size_t index) {
 
 void PressFindButton(ui::Ui& ui) {
   ui::PlaySound(ui, ui::kClickSound);
-  ui::PressAnimation(ui, 428, 27, 485, 42);
+  ui::PressAnimation(ui, ui::FaceOf(ui::Button::kFind));
 }
 
 std::string AskWord(ui::Ui& ui, FindMemory& memory) {

@@ -4,6 +4,7 @@
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/pickers.h"
+#include "ui/screen_buttons.h"
 #include "ui/sound.h"
 #include "ui/widgets.h"
 
@@ -100,7 +101,7 @@ void DirectoriesCommand(filelist::ListContext ctx, const external::ProgramHost& 
   if (ctx.list.tags.tagCount > 0) return;
   ui::Ui& ui = ctx.ui;
   ui::PlaySound(ui, ui::kClickSound);
-  ui::PressAnimation(ui, 8, 320, 116, 339);
+  ui::PressAnimation(ui, ui::FaceOf(ui::Button::kDirectories));
   ui::MouseHide(ui);
   ui::CopyPage(ui, 0, 1);
   for (bool again = true; again;) {

@@ -6,6 +6,7 @@
 #include "fileops/find_file.h"
 #include "platform/keys.h"
 #include "ui/mouse.h"
+#include "ui/screen_buttons.h"
 #include "ui/sound.h"
 #include "ui/widgets.h"
 
@@ -31,7 +32,7 @@ void PrintCommand(filelist::ListContext ctx) {
   ui::Ui& ui = ctx.ui;
   filelist::FileTable& table = ctx.list.table;
   ui::PlaySound(ui, ui::kClickSound);
-  ui::PressSmallButton(ui, 487, 164, 506, 178);
+  ui::PressSmallButton(ui, ui::FaceOf(ui::Button::kPrint));
   const int i = ctx.list.pos.cursor;
   if (i < 1 || i > table.n) return;
   ui::MouseHide(ui);

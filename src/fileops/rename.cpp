@@ -9,6 +9,7 @@
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/pickers.h"
+#include "ui/screen_buttons.h"
 #include "ui/sound.h"
 #include "ui/widgets.h"
 
@@ -166,7 +167,7 @@ void RenameCommand(filelist::ListContext ctx, RenameMemory& memory) {
   ui::Ui& ui = ctx.ui;
   filelist::FileTable& table = ctx.list.table;
   ui::PlaySound(ui, ui::kClickSound);
-  ui::PressAnimation(ui, 68, 7, 125, 22);
+  ui::PressAnimation(ui, ui::FaceOf(ui::Button::kRename));
   const int i = ctx.list.pos.cursor;
   if (i < 1 || i > table.n) return;
   ui::MouseHide(ui);
@@ -185,7 +186,7 @@ void RenameCommand(filelist::ListContext ctx, RenameMemory& memory) {
 void LabelCommand(filelist::ListContext ctx, const external::ProgramHost& host) {
   ui::Ui& ui = ctx.ui;
   ui::PlaySound(ui, ui::kClickSound);
-  ui::PressAnimation(ui, 128, 7, 185, 22);
+  ui::PressAnimation(ui, ui::FaceOf(ui::Button::kLabel));
   ui::MouseHide(ui);
   if (ctx.safetySwitch) {
     ui::CopyPage(ui, 0, 1);

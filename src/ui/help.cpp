@@ -15,40 +15,42 @@ namespace {
 
 using enum TagRule;
 
+// In the order the viewer tests them; the two rows of the path bar are told apart by the
+// tag count.
 constexpr HelpTopic kTopics[] = {
-    {16, 69, 466, 291, 1, 10, 85},                     // file list area
-    {8, 320, 116, 330, 12, 15, 115},                   // "Directories"
-    {488, 27, 555, 42, 17, 20, 115},                   // "Tag +"
-    {558, 27, 626, 42, 22, 25, 115},                   // "Tag -"
-    {8, 7, 65, 22, 27, 28, 130},                       // "Copy"
-    {8, 27, 65, 42, 30, 34, 130},                      // "Delete"
-    {68, 7, 125, 22, 36, 46, 85},                      // "ReName"
-    {68, 27, 125, 42, 48, 50, 130},                    // "Move"
-    {128, 7, 185, 22, 52, 55, 130},                    // "Label"
-    {128, 27, 185, 42, 57, 59, 130},                   // "Info"
-    {188, 7, 245, 22, 61, 70, 85},                     // "View"
-    {188, 27, 245, 42, 72, 84, 70},                    // "Edit"
-    {248, 7, 365, 22, 86, 94, 100},                    // "Compress File"
-    {248, 27, 365, 42, 96, 98, 130},                   // "UnCompress"
-    {368, 7, 425, 22, 100, 109, 85},                   // "Tag"
-    {368, 27, 425, 42, 111, 113, 130},                 // "UnTag"
-    {428, 7, 485, 22, 115, 125, 70},                   // "Undel"
-    {428, 27, 485, 42, 127, 132, 100},                 // "Find"
-    {488, 7, 628, 22, 134, 138, 100},                  // "Change Drive"
-    {119, 320, 227, 330, 140, 146, 100},               // "File Spec"
-    {520, 281, 551, 302, 148, 149, 130},               // "Set"
-    {558, 281, 589, 302, 151, 153, 100},               // "DOS"
-    {596, 281, 628, 302, 155, 155, 130},               // "Esc"
-    {516, 54, 633, 267, 157, 162, 100},                // drive panel
-    {230, 320, 627, 339, 164, 166, 100, kNoneTagged},  // path bar
-    {230, 320, 627, 339, 168, 172, 100, kSomeTagged},  // tag statistics in the path bar
-    {488, 79, 506, 93, 174, 184, 70},                  // safety button
-    {488, 99, 506, 113, 186, 188, 130},                // "R" refresh button
-    {488, 124, 506, 139, 190, 190, 140},               // time-and-date button
-    {488, 144, 506, 159, 192, 192, 140},               // clock button
-    {488, 164, 506, 179, 194, 194, 140},               // print button
-    {484, 206, 509, 284, 196, 199, 140},               // scroll track
-    {487, 59, 506, 73, 201, 215, 55},                  // "?" help button
+    {Button::kFileList, 1, 10, 85},
+    {Button::kDirectories, 12, 15, 115},
+    {Button::kTagAll, 17, 20, 115},
+    {Button::kUntagAll, 22, 25, 115},
+    {Button::kCopy, 27, 28, 130},
+    {Button::kDelete, 30, 34, 130},
+    {Button::kRename, 36, 46, 85},
+    {Button::kMove, 48, 50, 130},
+    {Button::kLabel, 52, 55, 130},
+    {Button::kInfo, 57, 59, 130},
+    {Button::kView, 61, 70, 85},
+    {Button::kEdit, 72, 84, 70},
+    {Button::kCompress, 86, 94, 100},
+    {Button::kUncompress, 96, 98, 130},
+    {Button::kTag, 100, 109, 85},
+    {Button::kUntag, 111, 113, 130},
+    {Button::kUndelete, 115, 125, 70},
+    {Button::kFind, 127, 132, 100},
+    {Button::kChangeDrive, 134, 138, 100},
+    {Button::kFileSpec, 140, 146, 100},
+    {Button::kSet, 148, 149, 130},
+    {Button::kDos, 151, 153, 100},
+    {Button::kEsc, 155, 155, 130},
+    {Button::kDrivePanel, 157, 162, 100},
+    {Button::kPathBar, 164, 166, 100, kNoneTagged},
+    {Button::kPathBar, 168, 172, 100, kSomeTagged},  // the tag statistics in the path bar
+    {Button::kSafety, 174, 184, 70},
+    {Button::kRefresh, 186, 188, 130},
+    {Button::kTimeDate, 190, 190, 140},
+    {Button::kClock, 192, 192, 140},
+    {Button::kPrint, 194, 194, 140},
+    {Button::kScrollTrack, 196, 199, 140},
+    {Button::kHelp, 201, 215, 55},
 };
 
 constexpr int kTextX = 25, kLineStep = 15;
@@ -112,7 +114,7 @@ std::span<const HelpTopic> HelpTopics() {
 
 const HelpTopic* HelpTopicAt(int x, int y, int tagCount) {
   for (const HelpTopic& t : kTopics)
-    if (x >= t.x1 && x <= t.x2 && y >= t.y1 && y <= t.y2 && Applies(t.rule, tagCount)) return &t;
+    if (t.Area().Contains(x, y) && Applies(t.rule, tagCount)) return &t;
   return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ui/screen_buttons.h"
 #include "ui/ui.h"
 
 namespace ui {
@@ -18,10 +19,12 @@ namespace ui {
 enum class TagRule { kAny, kNoneTagged, kSomeTagged };
 
 struct HelpTopic {
-  int x1, y1, x2, y2;       // the screen element, inclusive
+  Button element;           // the screen element it explains
   int firstLine, lastLine;  // lines of the help text, numbered from 1
   int firstY;               // line k of the topic (from 1) is drawn at y = firstY + 15k
   TagRule rule = TagRule::kAny;
+
+  Rect Area() const { return ScreenButtonOf(element).help; }
 };
 
 // The topics in the order their elements are tested.

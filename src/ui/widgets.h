@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "ui/rect.h"
 #include "ui/ui.h"
 
 namespace ui {
@@ -33,6 +34,22 @@ void DeepFrameWindow(Ui& ui, int x1, int y1, int x2, int y2, int fill, int edgeC
 void PressAnimation(Ui& ui, int x1, int y1, int x2, int y2);
 // The press of a small square button: SunkenBox, the press delay, RaisedBox.
 void PressSmallButton(Ui& ui, int x1, int y1, int x2, int y2);
+// The same on a button's rectangle.
+inline void BevelFrame(Ui& ui, Rect r, int colourA, int colourB) {
+  BevelFrame(ui, r.x0, r.y0, r.x1, r.y1, colourA, colourB);
+}
+inline void ButtonFace(Ui& ui, Rect r, int colourA, int colourB, int fill) {
+  ButtonFace(ui, r.x0, r.y0, r.x1, r.y1, colourA, colourB, fill);
+}
+inline void FlatPanel(Ui& ui, Rect r) {
+  FlatPanel(ui, r.x0, r.y0, r.x1, r.y1);
+}
+inline void PressAnimation(Ui& ui, Rect r) {
+  PressAnimation(ui, r.x0, r.y0, r.x1, r.y1);
+}
+inline void PressSmallButton(Ui& ui, Rect r) {
+  PressSmallButton(ui, r.x0, r.y0, r.x1, r.y1);
+}
 // The press delay on its own.
 void PressPause(Ui& ui);
 

@@ -8,6 +8,7 @@
 #include "app_fixture.h"
 #include "filelist/file_table.h"
 #include "platform/keys.h"
+#include "ui/screen_buttons.h"
 
 namespace app {
 namespace {
@@ -140,6 +141,65 @@ TEST(MainLoop, ADecodedClickRemembersWhereThePointerWas) {
   EXPECT_EQ(f.RunApp(), 0);
   EXPECT_EQ(f.app().list.pos.pointerX, 200);
   EXPECT_EQ(f.app().list.pos.pointerY, 84);
+}
+
+// Stops a command at the first pause with the drawing page changed: the button's press.
+class StopAtThePress : public platform::HeadlessBackend {
+ public:
+  struct Pressed {};
+  void Pause(platform::Machine& machine, int64_t ms, bool keyEnds) override {
+    const uint8_t* p = machine.display.Page(0);
+    if (!before.empty() && !std::equal(before.begin(), before.end(), p)) {
+      atPress.assign(p, p + 640 * 350);
+      throw Pressed{};
+    }
+    platform::HeadlessBackend::Pause(machine, ms, keyEnds);
+  }
+  std::vector<uint8_t> before, atPress;
+};
+
+// Every button a click acts on shows its press on the face the main screen drew for it, and
+// on nothing else: a press call with its own idea of the rectangle shows up here.
+TEST(Dispatch, EveryButtonShowsItsPressOnItsOwnFace) {
+  for (const ClickRegion& region : ClickRegions()) {
+    const ui::ScreenButton* button = nullptr;
+    for (const ui::ScreenButton& b : ui::ScreenButtons())
+      if (b.click == region.rect) button = &b;
+    ASSERT_NE(button, nullptr);
+    using enum ui::Button;
+    // The list and the track zones move the cursor without a press.
+    if (button->id == kFileList || button->id == kTrackTop || button->id == kTrackMiddle ||
+        button->id == kTrackBottom)
+      continue;
+    SCOPED_TRACE(CommandName(region.command));
+    AppFixture f;
+    StopAtThePress* backend = nullptr;
+    f.makeBackend = [&backend] {
+      auto b = std::make_unique<StopAtThePress>();
+      backend = b.get();
+      return b;
+    };
+    // The cursor's entry, alone in a drive's root: one that Uncompress takes, one that the
+    // others take.
+    f.tree.File(region.command == Command::kUncompress ? "D/A.LZW" : "D/A.TXT", "a");
+    f.options.hostCwd = f.Host('D', "");
+    f.StartUp();
+    backend->before = Page0(f);
+    ui::InputResult input;
+    input.clickX = (region.rect.x0 + region.rect.x1) / 2;
+    input.clickY = (region.rect.y0 + region.rect.y1) / 2;
+    ASSERT_THROW(RunCommand(f.app(), DecodeInput("", 0, input.clickX, input.clickY), input),
+                 StopAtThePress::Pressed);
+    const ui::Rect face = button->face;
+    int changed = 0;
+    for (int y = 0; y < 350; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (backend->atPress[y * 640 + x] != backend->before[y * 640 + x]) {
+          ++changed;
+          ASSERT_TRUE(face.Contains(x, y)) << "(" << x << ", " << y << ")";
+        }
+    EXPECT_GT(changed, 0);
+  }
 }
 
 // A notch of the mouse wheel towards the user at every input wait, and whether it typed a key.

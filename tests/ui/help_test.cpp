@@ -243,7 +243,7 @@ TEST(HelpTopicTable, LineRangesAndRegions) {
       for (int x = 0; x < 640; ++x) {
         int hits = 0;
         for (const HelpTopic& t : HelpTopics())
-          hits += x >= t.x1 && x <= t.x2 && y >= t.y1 && y <= t.y2 &&
+          hits += t.Area().Contains(x, y) &&
                   (t.rule == TagRule::kAny || (t.rule == TagRule::kNoneTagged) == (tags == 0));
         ASSERT_LE(hits, 1) << "(" << x << ", " << y << ") tags " << tags;
       }
