@@ -8,6 +8,7 @@
 #include <map>
 
 #include "dos/names.h"
+#include "dos/shell/zip_sources.h"
 #include "dos/shell/zip_support.h"
 #include "filelist/drive_panel.h"
 
@@ -205,8 +206,10 @@ std::string ArchiverArgument(std::string_view name) {
 
 bool ReadArchiveList(const std::string& hostPath, std::vector<ArchivedFile>& out) {
   out.clear();
-  int err = 0;
-  shell::ZipHandle zip(zip_open(hostPath.c_str(), ZIP_RDONLY, &err));
+  zip_error_t error;
+  zip_error_init(&error);
+  shell::ZipHandle zip(shell::OpenArchiveFile(hostPath, false, &error));
+  zip_error_fini(&error);
   if (!zip) return false;
   const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {

@@ -1,9 +1,20 @@
 // PKZIP and PKUNZIP against Info-ZIP's zip and unzip, and against hostile or damaged archives.
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <zip.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+#include "dos/shell/zip_sources.h"
+#include "dos/shell/zip_support.h"
 
 #include "shell_fixture.h"
 
@@ -220,6 +231,121 @@ TEST_F(Zip, PkzipUpdatesArchivesAndLeavesThemAloneOnFailure) {
   EXPECT_EQ(Run("PKZIP -q X A.TXT"), 4);
   EXPECT_NE(Run("PKZIP -V MISSING"), 0);
   EXPECT_NE(Run("PKUNZIP MISSING"), 0);
+}
+
+// The names in a host folder that begin with `prefix`.
+std::vector<std::string> NamesStarting(const fs::path& dir, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) out.push_back(name);
+  }
+  return out;
+}
+
+// The entries of an archive and their contents.
+std::map<std::string, std::string> Contents(const fs::path& archive) {
+  std::map<std::string, std::string> out;
+  int err = 0;
+  zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &err);
+  if (!z) return out;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+    std::string data;
+    char buffer[4096];
+    zip_int64_t n;
+    while (f && (n = zip_fread(f, buffer, sizeof buffer)) > 0) data.append(buffer, n);
+    if (f) zip_fclose(f);
+    out[zip_get_name(z, static_cast<zip_uint64_t>(i), 0)] = data;
+  }
+  zip_discard(z);
+  return out;
+}
+
+TEST_F(Zip, AFifoSwappedInAfterTheListingNeverHoldsPkzipUp) {
+  WriteHost("C/WORK/A.TXT", "one");
+  WriteHost("C/WORK/B.TXT", "two");
+  const fs::path file = Host("C/WORK/B.TXT"), fifo = Host("C/WORK/B.FIF");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(Run("cd\\WORK"), 0);
+  // A run that waits on the FIFO never comes back: the watchdog ends the test instead.
+  ::alarm(120);
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    while (!stop) ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE);
+  });
+  int refused = 0;
+  for (int i = 0; i < 60; ++i) {
+    const int status = Run("PKZIP SET A.TXT B.TXT");
+    const auto contents = Contents(Host("C/WORK/SET.ZIP"));
+    if (status != 0) {
+      EXPECT_EQ(status, kZipWriteError);
+      EXPECT_TRUE(contents.empty());  // no archive made
+      ++refused;
+    } else {
+      EXPECT_EQ(contents.at("A.TXT"), "one");
+      if (contents.count("B.TXT")) {
+        EXPECT_EQ(contents.at("B.TXT"), "two");
+      }
+    }
+    EXPECT_EQ(NamesStarting(Host("C/WORK"), "SET.ZIP.").size(), 0u);
+    EXPECT_EQ(NamesStarting(Host("C/WORK"), ".pkzip-").size(), 0u);
+    fs::remove(Host("C/WORK/SET.ZIP"));
+  }
+  stop = true;
+  swapper.join();
+  ::alarm(0);
+  EXPECT_GT(refused, 0) << "the swap never met a run";
+}
+
+TEST_F(Zip, AKilledPkzipLeavesNoArchiveAndItsTemporaryGoesWithTheNextRun) {
+  const fs::path program = fs::path(TS_BINARY_DIR) / "tscommand";
+  if (!fs::exists(program)) GTEST_SKIP() << "tscommand is not built";
+  // Enough data that packing it takes a while.
+  std::string big(24 << 20, '\0');
+  uint32_t x = 12345;
+  for (char& c : big) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  WriteHost("C/WORK/BIG.DAT", big);
+  WriteHost("C/WORK/A.TXT", "one");
+  const fs::path work = Host("C/WORK");
+  auto start = [&](const std::string& line) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::execl(program.c_str(), program.c_str(), "--drive", ("C=" + Host("C").string()).c_str(),
+              "--cwd", "C:\\WORK", "/C", line.c_str(), nullptr);
+      ::_exit(127);
+    }
+    return pid;
+  };
+  const pid_t pid = start("PKZIP OUT BIG.DAT");
+  bool writing = false;
+  for (int i = 0; i < 10000 && !writing; ++i) {
+    for (const std::string& name : NamesStarting(work, ".pkzip-"))
+      writing = writing || fs::file_size(work / name) > 0;
+    if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(writing) << "the archive was never being written";
+  EXPECT_FALSE(Exists("C/WORK/OUT.ZIP"));
+  EXPECT_EQ(NamesStarting(work, "OUT.ZIP").size(), 0u);
+  EXPECT_EQ(NamesStarting(work, ".pkzip-").size(), 1u);  // the killed run's own
+
+  // A temporary that a running program holds is left alone; the killed run's goes.
+  std::string held;
+  const int heldFd = MakeHeldTemporary(work.string(), kPkzipTemporary, held);
+  ASSERT_GE(heldFd, 0);
+  const pid_t next = start("PKZIP SMALL A.TXT");
+  ::waitpid(next, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Contents(work / "SMALL.ZIP").at("A.TXT"), "one");
+  EXPECT_EQ(NamesStarting(work, ".pkzip-"),
+            std::vector<std::string>{fs::path(held).filename().string()});
+  ::close(heldFd);
+  EXPECT_EQ(ReadHost("C/WORK/BIG.DAT"), big);
 }
 
 }  // namespace

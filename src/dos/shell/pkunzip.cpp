@@ -16,6 +16,7 @@
 
 #include "dos/names.h"
 #include "dos/shell/commands.h"
+#include "dos/shell/zip_sources.h"
 #include "dos/shell/zip_support.h"
 #include "platform/host_files.h"
 
@@ -186,8 +187,8 @@ std::string Extract(zip_t* zip, zip_uint64_t index, const EntryInfo& info,
       return error;
     }
   }
-  std::string temp = hostDir + "/.pkunzip-XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  std::string temp;
+  int fd = MakeHeldTemporary(hostDir, kPkunzipTemporary, temp);
   if (fd < 0) return std::string("can not create a file: ") + std::strerror(errno);
   std::string error = Fill(zip, index, info, fd);
   if (::close(fd) != 0 && error.empty())
@@ -231,6 +232,7 @@ int ExtractAll(dos::Dos& dos, zip_t* zip, const UnzipOptions& o, const Target& t
   int status = kZipOk, extracted = 0;
   const mode_t umaskBits = ::umask(0);
   ::umask(umaskBits);
+  RemoveStaleTemporaries(t.hostDir, kPkunzipTemporary);  // left by a run that was killed
   zip_int64_t count = zip_get_num_entries(zip, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     auto index = static_cast<zip_uint64_t>(i);

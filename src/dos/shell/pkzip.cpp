@@ -1,7 +1,7 @@
 // PKZIP: adds files to a ZIP archive (-a, the default), leaving out names given with -x, or
 // lists an archive (-v, -V). Entries carry the files' DOS names and DOS dates and times. The
-// archive is written to a temporary file and renamed at the end, so a failed run leaves the
-// old archive (or none) as it was.
+// archive is written to a temporary file of the program's own and renamed at the end, so a
+// failed or killed run leaves the old archive (or none) as it was.
 
 #include <sys/stat.h>
 
@@ -11,6 +11,7 @@
 
 #include "dos/names.h"
 #include "dos/shell/commands.h"
+#include "dos/shell/zip_sources.h"
 #include "dos/shell/zip_support.h"
 #include "platform/host_files.h"
 
@@ -79,16 +80,20 @@ std::vector<Match> Collect(dos::Dos& dos, const ZipOptions& o, const ArchiveName
 }
 
 bool AddEntry(zip_t* zip, dos::Dos& dos, const Match& m, Io& io) {
-  std::string host = dos.Resolve(m.dosPath).hostPath;
-  zip_source_t* source = zip_source_file_create(host.c_str(), 0, -1, nullptr);
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = GuardedFileSource(dos, m.dosPath, &error);
   zip_int64_t index = source ? zip_file_add(zip, m.entry.dosName.c_str(), source,
                                             ZIP_FL_OVERWRITE | ZIP_FL_ENC_CP437)
                              : -1;
   if (index < 0) {
+    io.Line("PKZIP: " + m.entry.dosName +
+            " can not be added: " + (source ? zip_strerror(zip) : zip_error_strerror(&error)));
     if (source) zip_source_free(source);
-    io.Line("PKZIP: " + m.entry.dosName + " can not be added: " + zip_strerror(zip));
+    zip_error_fini(&error);
     return false;
   }
+  zip_error_fini(&error);
   auto i = static_cast<zip_uint64_t>(index);
   // zip's own level: nearly as small as the library's default 9, in far less time.
   zip_set_file_compression(zip, i, ZIP_CM_DEFLATE, kDeflateLevel);
@@ -101,8 +106,10 @@ bool AddEntry(zip_t* zip, dos::Dos& dos, const Match& m, Io& io) {
 
 // After the archive is written: what each file was packed to.
 void ReportAdded(const ArchiveName& archive, const std::vector<Match>& files, Io& io) {
-  int err = 0;
-  ZipHandle zip(zip_open(archive.hostPath.c_str(), ZIP_RDONLY, &err));
+  zip_error_t error;
+  zip_error_init(&error);
+  ZipHandle zip(OpenArchiveFile(archive.hostPath, false, &error));
+  zip_error_fini(&error);
   char line[128];
   for (const Match& m : files) {
     zip_stat_t st;
@@ -136,15 +143,16 @@ int Add(dos::Dos& dos, const ZipOptions& o, const ArchiveName& archive, Io& io) 
     io.Line("PKZIP: no files found to pack - nothing done");
     return kZipNothing;
   }
-  int err = 0;
-  ZipHandle zip(zip_open(archive.hostPath.c_str(), ZIP_CREATE, &err));
+  zip_error_t error;
+  zip_error_init(&error);
+  ZipHandle zip(OpenArchiveFile(archive.hostPath, true, &error));
   if (!zip) {
-    zip_error_t e;
-    zip_error_init_with_code(&e, err);
-    io.Line("PKZIP: " + archive.dosPath + " can not be opened: " + zip_error_strerror(&e));
-    zip_error_fini(&e);
-    return err == ZIP_ER_NOZIP ? kZipNoArchive : kZipWriteError;
+    io.Line("PKZIP: " + archive.dosPath + " can not be opened: " + zip_error_strerror(&error));
+    const int code = zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    return code == ZIP_ER_NOZIP ? kZipNoArchive : kZipWriteError;
   }
+  zip_error_fini(&error);
   io.Line((archive.error == 0 ? "Updating archive: " : "Creating archive: ") + archive.dosPath);
   for (const Match& m : files) {
     if (!AddEntry(zip.get(), dos, m, io)) return kZipWriteError;

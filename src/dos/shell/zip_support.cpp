@@ -4,6 +4,7 @@
 
 #include "dos/names.h"
 #include "dos/shell/commands.h"
+#include "dos/shell/zip_sources.h"
 
 namespace shell {
 
@@ -31,15 +32,13 @@ ZipHandle OpenForReading(const ArchiveName& archive, Io& io, const char* tool) {
     io.Line(std::string(tool) + ": archive " + archive.dosPath + " not found");
     return nullptr;
   }
-  int err = 0;
-  ZipHandle zip(zip_open(archive.hostPath.c_str(), ZIP_RDONLY, &err));
-  if (!zip) {
-    zip_error_t e;
-    zip_error_init_with_code(&e, err);
+  zip_error_t error;
+  zip_error_init(&error);
+  ZipHandle zip(OpenArchiveFile(archive.hostPath, false, &error));
+  if (!zip)
     io.Line(std::string(tool) + ": " + archive.dosPath +
-            " can not be read: " + zip_error_strerror(&e));
-    zip_error_fini(&e);
-  }
+            " can not be read: " + zip_error_strerror(&error));
+  zip_error_fini(&error);
   return zip;
 }
 
