@@ -82,6 +82,9 @@ class TaggedRun {
       dos_.DeleteFile(Joined(fullPath_, archiveName_));
       return Fail("ZIP Check Failed! Files Kept.");
     }
+    // Zapped files have only the archive left: it is on disk before they go.
+    if (zap && dos_.FlushFile(Joined(fullPath_, archiveName_)) != dos::kOk)
+      return Fail("ZIP Not on Disk! Files Kept.");
     return Finish(zap);
   }
 

@@ -203,6 +203,14 @@ class Dos {
   // or the error number. copyProgress, when set, hears the bytes copied so far.
   int CopyFile(std::string_view source, std::string_view target);
   std::function<void(uint64_t bytesDone)> copyProgress;
+  // Puts a file on disk before the only other copy of it goes (the source of a move to
+  // another drive, the file behind a safety copy, the files zapped after an archive was
+  // made): its data and its entry in its folder (fdatasync of the file, fsync of the folder).
+  // 0 when both are on disk, else the error number: the caller then keeps the other copy.
+  int FlushFile(std::string_view path);
+  // The same for everything written to a drive's file system (one syncfs), so that a batch
+  // of many files pays for one flush rather than one per file.
+  int FlushDrive(std::string_view drive);
 
   // ---- Drives, directories and disks ----
   // Sets `out` to the current drive letter ("C").

@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -380,6 +381,32 @@ void Dos::SetFileDateTime(std::string_view path, int& month, int day, int year, 
   uint16_t time = PackDosTime(hour, minute, second);
   timespec times[2] = {{0, UTIME_OMIT}, {TimeFromDosStamp(date, time), 0}};
   if (futimens(f.fd, times) != 0 || f.Close() != 0) month = -1;
+}
+
+}  // namespace dos
+
+namespace dos {
+
+int Dos::FlushFile(std::string_view path) {
+  CriticalScope scope(*this);
+  int fd = -1;
+  if (int err = OpenFile(path, O_RDONLY, fd); err != kOk) return Finish(err);
+  Fd file{fd};
+  if (fdatasync(file.fd) != 0) return Finish(HostError(errno));
+  Resolved r = ResolveInternal(path);
+  if (r.error) return Finish(r.error);
+  Fd dir{open(ParentHost(r.hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd < 0 || fsync(dir.fd) != 0) return Finish(HostError(errno));
+  return Finish(kOk);
+}
+
+int Dos::FlushDrive(std::string_view drive) {
+  CriticalScope scope(*this);
+  int i = DriveIndex(drive.substr(0, std::min<size_t>(drive.size(), 1)));
+  if (int err = CheckDrive(i); err != kOk) return Finish(err);
+  Fd root{open(drives_[i].root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (root.fd < 0 || syncfs(root.fd) != 0) return Finish(HostError(errno));
+  return Finish(kOk);
 }
 
 }  // namespace dos

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "filelist/drive_panel.h"
 #include "filelist/list_view.h"
@@ -215,8 +216,11 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
     if (arrived && run.move) {
       if (!single && !rename) {
         deferredDelete = true;
-      } else {
+      } else if (dos.FlushFile(targetFile) == dos::kOk) {
         DeleteMovedSource(run, i);
+      } else {
+        // The copy is not known to be on disk: the source is the only sure copy and stays.
+        ui::ShowMessage(ctx.ui, "Can NOT Delete!");
       }
     }
   }
@@ -234,8 +238,21 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
   return Step::kDone;
 }
 
+// The sources of a tagged move whose copies arrived go once one flush of the target drive has
+// put all those copies on disk (one flush for the batch rather than one per file); when the
+// flush fails they all stay.
+void DeleteMovedSources(Run& run, const std::vector<int>& sources) {
+  if (sources.empty()) return;
+  if (run.ctx.dos.FlushDrive(run.target) != dos::kOk) {
+    ui::ShowMessage(run.ctx.ui, "Can NOT Delete!");
+    return;
+  }
+  for (int i : sources) DeleteMovedSource(run, i);
+}
+
 void RunTagged(Run& run) {
   filelist::FileTable& table = run.ctx.list.table;
+  std::vector<int> moved;
   for (int i = 1; i <= table.n; ++i) {
     bool deferred = false;
     if (table.names[i].Is(filelist::Mark::kTag)) {
@@ -247,8 +264,9 @@ void RunTagged(Run& run) {
       run.cancelled = true;
       break;
     }
-    if (deferred) DeleteMovedSource(run, i);
+    if (deferred) moved.push_back(i);
   }
+  DeleteMovedSources(run, moved);
   ui::PlaySound(run.ctx.ui, ui::kClickSound);
 }
 

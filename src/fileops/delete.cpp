@@ -97,7 +97,8 @@ void DeleteSingle(filelist::ListContext ctx, UndeleteMemory& memory) {
       }
     } else {
       if (!dos.DirExists(kHiddenDir)) dos.MakeDir(kHiddenDir);
-      if (dos.CopyFile(path, hidden) != dos::kOk) {
+      // The safety copy is on disk before the file goes, or the file stays.
+      if (dos.CopyFile(path, hidden) != dos::kOk || dos.FlushFile(hidden) != dos::kOk) {
         // Without its safety copy the file is not deleted.
         ctx.ui.longMessage = true;
         ui::ShowMessage(ctx.ui, "Safety Copy Failed!");

@@ -783,6 +783,25 @@ TEST_F(DosTest, ACopyReportsItsProgressAndReplacesTheFileALinkStandsFor) {
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 }
 
+// The flushes the commands call before the only other copy of a file goes: success only for
+// a file that is there to be put on disk, and for a drive that exists.
+TEST_F(DosTest, FlushesSucceedOnlyForWhatIsThere) {
+  File("FILE.TXT", "data");
+  Dir("DIR");
+  const struct {
+    const char* path;
+    int error;
+  } files[] = {{"FILE.TXT", 0},
+               {"D:\\NONE.TXT", kFileNotFound},
+               {"DIR", kAccessDenied},
+               {"NODIR\\X.TXT", kPathNotFound}};
+  for (const auto& c : files) EXPECT_EQ(dos().FlushFile(c.path), c.error) << c.path;
+  EXPECT_EQ(dos().FlushDrive("C"), 0);
+  EXPECT_EQ(dos().FlushDrive("D:\\"), 0);
+  EXPECT_EQ(dos().FlushDrive("Q"), kInvalidDrive);
+  EXPECT_EQ(TempTree::Read(C("FILE.TXT")), "data");
+}
+
 // ---- Rename and delete ----
 
 TEST_F(DosTest, RenameFile) {
