@@ -18,8 +18,8 @@
 #include "dos/shell/interpreter.h"
 #include "external/run_program.h"
 #include "platform/machine.h"
-#include "platform/sdl/sdl_backend.h"
 #include "platform/text_console.h"
+#include "platform/window.h"
 
 namespace app {
 namespace {
@@ -124,7 +124,7 @@ bool RunHandOverInWindow(dos::Dos& dos, const dos::Config& config, const std::st
     platform::WindowOptions options;
     options.noSound = true;
     options.title = "Tessaron - " + batch;
-    window = platform::MakeWindowBackend(options);
+    window = platform::OpenWindow(options);
   } catch (const platform::WindowError&) {
     return false;
   }

@@ -17,8 +17,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
 #include "platform/machine.h"
-#include "platform/sdl/display_check.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/window.h"
 #include "ui/ui.h"
 
 namespace app {
@@ -39,7 +38,7 @@ std::unique_ptr<platform::Backend> MakeWindow(const CommandLine& line) {
   options.diagnostics = &std::cerr;
   options.icon = WindowIcon();
   options.fm = ui::SoundDeviceForTail(line.commandTail) == ui::SoundDevice::kFm;
-  return platform::MakeWindowBackend(options);
+  return platform::OpenWindow(options);
 }
 
 std::unique_ptr<platform::Backend> MakeHeadless(const CommandLine& line) {
@@ -91,7 +90,7 @@ int TsfileMain(int argc, char** argv) {
     // happens, the first run's layout included.
     std::unique_ptr<platform::Backend> backend = line->headless ? MakeHeadless(*line) : nullptr;
     // Without a display the run ends at once, before the first run lays out its drive.
-    if (!backend) platform::CheckDisplay();
+    if (!backend) platform::CheckWindowDisplay();
     const dos::Config config = ResolveConfig(*line);
     if (const std::string missing = MissingHomeMessage(config); !missing.empty()) {
       std::cerr << missing;

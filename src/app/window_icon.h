@@ -1,7 +1,7 @@
 #pragma once
 // The window's icon: the folder of the file list, drawn by the list itself and enlarged.
 
-#include "platform/sdl/sdl_backend.h"
+#include "platform/window.h"
 
 namespace app {
 
