@@ -12,7 +12,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
 
 #include "dos/internal.h"
 #include "dos/names.h"
@@ -162,16 +161,23 @@ int ReadEntries(int fd, const std::string& hostDir, const std::string& jail, std
 
 // ---- Snapshots ----
 
+void FolderNames::Keep(std::string_view hostName, const std::string& dosName) {
+  // A host name that is its own DOS name gets it again from any listing.
+  if (hostName == dosName) return;
+  auto [it, added] = byHost.try_emplace(std::string(hostName), dosName);
+  if (added || it->second != dosName) {
+    it->second = dosName;
+    given.insert(dosName);
+  }
+}
+
 void DirSnapshot::BuildMaps() const {
   if (mapsBuilt) return;
   // The maps are built by the first lookup: a listing that is only searched with wildcards
   // never needs them.
   byDos.reserve(dosNames.size());
-  byHost.reserve(hostNames.size());
   for (uint32_t i = 0; i < dosNames.size(); ++i)
     if (types[i] != EntryType::kGone) byDos.emplace(dosNames[i], i);
-  for (uint32_t i = 0; i < hostNames.size(); ++i)
-    if (types[i] != EntryType::kGone) byHost.emplace(UpperDos(Utf8ToCp437(hostNames[i])), i);
   mapsBuilt = true;
 }
 
@@ -189,7 +195,6 @@ int DirSnapshot::Find(std::string_view dosName) const {
   if (dosName.size() > 1 && dosName.back() == '.' && dosName != "..") dosName.remove_suffix(1);
   std::string key = UpperDos(dosName);
   if (auto it = byDos.find(key); it != byDos.end()) return static_cast<int>(it->second);
-  if (auto it = byHost.find(key); it != byHost.end()) return static_cast<int>(it->second);
   return -1;
 }
 
@@ -212,13 +217,30 @@ uint32_t DirSnapshot::Append(std::string_view hostName, EntryType type) {
   BuildExact();
   const std::string& text = addedText.emplace_back(hostName);
   auto index = static_cast<uint32_t>(hostNames.size());
-  std::string dos = NewDosName(
-      text, [this](const std::string& n) { return byDos.count(n) != 0; }, nextAlias);
+  std::string dos;
+  if (names) {
+    auto it = names->byHost.find(text);
+    if (it != names->byHost.end() && !byDos.count(it->second)) dos = it->second;
+  }
+  if (dos.empty()) {
+    // Its own name when free; else an alias no entry holds and none was given before.
+    std::string own = NewDosName(
+        text, [this](const std::string& n) { return byDos.count(n) != 0; }, nextAlias);
+    const bool alias = own != UpperDos(Utf8ToCp437(text)) || !IsValid83(own);
+    if (alias && names && names->given.count(own)) {
+      dos = NewDosName(
+          text,
+          [this](const std::string& n) { return byDos.count(n) != 0 || names->given.count(n); },
+          nextAlias);
+    } else {
+      dos = std::move(own);
+    }
+  }
+  if (names) names->Keep(text, dos);
   hostNames.push_back(text);
   types.push_back(type);
   byDos.emplace(dos, index);
   dosNames.push_back(std::move(dos));
-  byHost.emplace(UpperDos(Utf8ToCp437(text)), index);
   byExact.emplace(hostNames.back(), index);
   return index;
 }
@@ -231,7 +253,6 @@ void DirSnapshot::Remove(uint32_t index) {
     if (it != map.end() && it->second == index) map.erase(it);
   };
   drop(byDos, dosNames[index]);
-  drop(byHost, UpperDos(Utf8ToCp437(hostNames[index])));
   drop(byExact, hostNames[index]);
   types[index] = EntryType::kGone;
   anyGone = true;
@@ -295,7 +316,11 @@ std::shared_ptr<DirSnapshot> Dos::ReadSnapshot(const std::string& hostDir, const
     snap->types.push_back(e.type);
   }
   snap->sortedCount = static_cast<uint32_t>(found.size());
-  snap->dosNames = MakeDosNames(snap->hostNames);
+  std::shared_ptr<FolderNames>& names = names_[hostDir];
+  if (!names) names = std::make_shared<FolderNames>();
+  snap->names = names;
+  snap->dosNames = MakeDosNames(snap->hostNames, names->byHost);
+  for (size_t i = 0; i < snap->size(); ++i) names->Keep(snap->hostNames[i], snap->dosNames[i]);
   return snap;
 }
 
@@ -334,32 +359,6 @@ std::shared_ptr<const DirSnapshot> Dos::Snapshot(int drive, const std::string& h
   return snap;
 }
 
-namespace {
-
-// A listing read again: the entries that were there keep the DOS names they had, the new ones
-// get names that none of those has.
-void KeepDosNames(const DirSnapshot& old, DirSnapshot& fresh) {
-  std::unordered_set<std::string> kept;
-  std::vector<size_t> added;
-  for (size_t i = 0; i < fresh.size(); ++i) {
-    int was = old.FindHost(fresh.hostNames[i]);
-    if (was >= 0 && !kept.count(old.dosNames[static_cast<size_t>(was)])) {
-      fresh.dosNames[i] = old.dosNames[static_cast<size_t>(was)];
-      kept.insert(fresh.dosNames[i]);
-    } else {
-      added.push_back(i);
-    }
-  }
-  std::unordered_map<std::string, int> next;
-  for (size_t i : added) {
-    fresh.dosNames[i] = NewDosName(
-        fresh.hostNames[i], [&kept](const std::string& n) { return kept.count(n) != 0; }, next);
-    kept.insert(fresh.dosNames[i]);
-  }
-}
-
-}  // namespace
-
 void Dos::NoteHostChange(const std::string& hostPath) {
   cache_.erase(hostPath);  // its own listing, when it is (or was) a folder
   const std::string dir = ParentHost(hostPath);
@@ -372,7 +371,6 @@ void Dos::NoteHostChange(const std::string& hostPath) {
     int err = 0;
     std::shared_ptr<DirSnapshot> fresh = ReadSnapshot(dir, snap->jail, err, nullptr);
     if (fresh) {
-      KeepDosNames(*snap, *fresh);
       fresh->unverified = !fresh->reusable;
       fresh->reusable = true;
       it->second = fresh;
@@ -411,7 +409,6 @@ std::shared_ptr<const DirSnapshot> Dos::Verified(std::shared_ptr<const DirSnapsh
   int err = 0;
   std::shared_ptr<DirSnapshot> fresh = ReadSnapshot(snap->hostDir, snap->jail, err, keepFd);
   if (!fresh) return snap;
-  KeepDosNames(*snap, *fresh);
   fresh->unverified = !fresh->reusable;
   fresh->reusable = true;
   cache_[snap->hostDir] = fresh;

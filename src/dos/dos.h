@@ -81,6 +81,7 @@ struct DirEntry {
 // (RestoreSearch) resumes the search where it stood, which recursive walks rely on.
 struct SearchState;
 struct DirSnapshot;
+struct FolderNames;
 class FileSearch {
  public:
   // Whether the record holds a current match.
@@ -249,7 +250,8 @@ class Dos {
   void SetPrinter(std::unique_ptr<Printer> printer);
 
   // ---- Helpers for the command interpreter and the start-up ----
-  // DOS path -> host path, through aliases, case-insensitively, jailed in the drive root.
+  // DOS path -> host path through the DOS names of the listings (in any case; a host name
+  // that is not its own DOS name names nothing), jailed in the drive root.
   Resolved Resolve(std::string_view path);
   // Every listed entry of a directory ("." and ".." included below the root), in listing
   // order. Returns the error number.
@@ -340,6 +342,8 @@ class Dos {
   uint32_t walkNumber_ = 0;  // the running walk, or the last one
   bool noAtime_ = true;      // folders are read without noting access times while the host allows
   std::unordered_map<std::string, std::shared_ptr<DirSnapshot>> cache_;
+  // The DOS names given out in each host folder during the run, by host path.
+  std::unordered_map<std::string, std::shared_ptr<FolderNames>> names_;
   std::unique_ptr<Printer> printer_;
 };
 

@@ -11,14 +11,26 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "dos/dos.h"
+#include "dos/names.h"
 
 namespace dos {
 
 // kGone: an entry the program itself removed since the listing was read.
 enum class EntryType : uint8_t { kFile, kDir, kGone };
+
+// The DOS names one host folder's entries were given during this run, kept apart from its
+// listings (which are read again and forgotten): a name stays with its host name for the whole
+// run, and a name once given is no other file's alias.
+struct FolderNames {
+  GivenNames byHost;                      // host name -> DOS name, where the two differ
+  std::unordered_set<std::string> given;  // every DOS name in byHost
+  // Remembers the names of a listing.
+  void Keep(std::string_view hostName, const std::string& dosName);
+};
 
 // The names of one host directory: the listed entries in listing order (sorted host names)
 // with their DOS names. Sizes and attributes are not part of it: they are read when asked for.
@@ -56,17 +68,20 @@ struct DirSnapshot {
   size_t size() const { return hostNames.size(); }
   // The host name of entry `i` as a C string, for the host calls.
   const char* HostCStr(size_t i) const { return hostNames[i].data(); }
-  // DOS name -> index, and upper-cased CP437 host name -> index.
-  mutable std::unordered_map<std::string, uint32_t> byDos, byHost;
+  // DOS name -> index.
+  mutable std::unordered_map<std::string, uint32_t> byDos;
   mutable bool mapsBuilt = false;
   // Exact host name -> index, built when first needed.
   mutable std::unordered_map<std::string_view, uint32_t> byExact;
   mutable bool exactBuilt = false;
   // The next alias number to try for a base and extension (appended entries).
   std::unordered_map<std::string, int> nextAlias;
+  // The names given out in this folder during the run (shared by its listings).
+  std::shared_ptr<FolderNames> names;
 
-  // Index of a live entry by DOS name or (case-insensitively) host name; -1 when none. A
-  // trailing dot ("XYZ.") names the entry without an extension.
+  // Index of the live entry holding a DOS name (in any case); -1 when none: a host name is
+  // no DOS name, and a name no entry holds names nothing. A trailing dot ("XYZ.") names the
+  // entry without an extension.
   int Find(std::string_view dosName) const;
   // Index of a live entry by its exact host name; -1 when none.
   int FindHost(std::string_view hostName) const;

@@ -237,20 +237,41 @@ bool KeepsItsName(std::string_view cp, bool exact) {
 
 }  // namespace
 
+size_t NameKeyHash::operator()(std::string_view s) const {
+  return HashName(s);
+}
+
 std::vector<std::string> MakeDosNames(const std::vector<std::string_view>& hostNames) {
-  // The set points at the strings of `names`, which stay in place: the vector is never resized
-  // and a string is given its name once.
+  return MakeDosNames(hostNames, GivenNames{});
+}
+
+std::vector<std::string> MakeDosNames(const std::vector<std::string_view>& hostNames,
+                                      const GivenNames& given) {
+  // The set points at the strings of `names` and `given`, which stay in place: the vector is
+  // never resized and a string is given its name once.
   std::vector<std::string> names(hostNames.size());
-  NameSet used(hostNames.size());
+  NameSet used(hostNames.size() + given.size());
   std::string buffer;
-  // Valid 8.3 names first, so that no alias can take a name a real file already has.
+  // Names given before stay with their host names.
+  if (!given.empty()) {
+    for (size_t i = 0; i < hostNames.size(); ++i) {
+      auto it = given.find(hostNames[i]);
+      if (it == given.end()) continue;
+      names[i] = it->second;
+      if (!used.Insert(names[i])) names[i].clear();
+    }
+  }
+  // Valid 8.3 names next, so that no alias can take a name a real file already has.
   for (size_t i = 0; i < hostNames.size(); ++i) {
+    if (!names[i].empty()) continue;
     bool exact = false;
     std::string_view cp = DosText(hostNames[i], buffer, exact);
     if (!KeepsItsName(cp, exact)) continue;
     names[i] = UpperDos(cp);
     if (!used.Insert(names[i])) names[i].clear();
   }
+  // The names of host names that have gone are no alias's.
+  for (const auto& [host, dos] : given) used.Insert(dos);
   std::unordered_map<std::string, int, NameHash> nextNumber;
   for (size_t i = 0; i < hostNames.size(); ++i) {
     if (!names[i].empty()) continue;

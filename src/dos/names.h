@@ -60,6 +60,21 @@ bool HasWildcards(std::string_view s);
 std::vector<std::string> MakeDosNames(const std::vector<std::string_view>& hostNames);
 std::vector<std::string> MakeDosNames(const std::vector<std::string>& hostNames);
 
+// The DOS names given out in one directory during this run: host name -> DOS name.
+struct NameKeyHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const;
+};
+using GivenNames = std::unordered_map<std::string, std::string, NameKeyHash, std::equal_to<>>;
+
+// The same with the names given out before in this directory. A host name that is still there
+// keeps the name it was given, whatever else came or went; the others are named as above
+// around those. A name given to a host name that has gone is given to no other alias (a list
+// still showing it would otherwise name another file with it); only a host name whose own
+// name it is may take it. With nothing given before, the names are those of MakeDosNames.
+std::vector<std::string> MakeDosNames(const std::vector<std::string_view>& hostNames,
+                                      const GivenNames& given);
+
 // The DOS name of a host name that joins a directory after its listing was made: its own
 // upper-cased name when that is valid 8.3 and free, else the first free alias, counting from
 // `next` (kept per base and extension by the caller, so a folder of many aliases costs no

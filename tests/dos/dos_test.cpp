@@ -337,6 +337,52 @@ TEST_F(DosTest, OwnChangesUpdateTheRememberedListing) {
   EXPECT_EQ(Search("*.*", 0x16), (Names{"AAA.TXT", "LONGFI~1.TXT", "NEW.TXT", "OTHER.TXT", "SUB"}));
 }
 
+// An alias stays with its host file for the whole run, whoever else adds or removes files and
+// however often the folder is read; a name its file took away names nothing afterwards, and a
+// new file never gets it.
+TEST_F(DosTest, AliasesStayWithTheirFilesWhateverElseChanges) {
+  File("longname a.txt", "a");
+  File("longname b.txt", "b");
+  File("longname c.txt", "c");
+  File("a.txt", "lower");
+  EXPECT_EQ(Search("*.*", 0), (Names{"A.TXT", "LONGNA~1.TXT", "LONGNA~2.TXT", "LONGNA~3.TXT"}));
+  auto host = [&](const char* dosName) {
+    Resolved r = dos().Resolve(dosName);
+    return r.error == kOk ? std::filesystem::path(r.hostPath).filename().string() : "";
+  };
+  // Another program removes one file, adds a long name and the upper-case twin of a.txt.
+  std::filesystem::remove(C("longname a.txt"));
+  File("longname d.txt", "d");
+  File("A.TXT", "upper");
+  for (int read = 0; read < 2; ++read) {
+    dos().InvalidateCache();  // a listing forgotten is named the same when read again
+    EXPECT_EQ(Search("*.*", 0),
+              (Names{"A~1.TXT", "A.TXT", "LONGNA~2.TXT", "LONGNA~3.TXT", "LONGNA~4.TXT"}));
+    const struct {
+      const char* dosName;
+      const char* hostName;  // "" when the name names nothing
+    } cases[] = {{"LONGNA~1.TXT", ""},
+                 {"LONGNA~2.TXT", "longname b.txt"},
+                 {"longna~3.txt", "longname c.txt"},
+                 {"LONGNA~4.TXT", "longname d.txt"},
+                 {"A.TXT", "a.txt"},
+                 {"a~1.txt", "A.TXT"},
+                 {"LONGNAME A.TXT", ""}};
+    for (const auto& c : cases) EXPECT_EQ(host(c.dosName), c.hostName) << c.dosName;
+  }
+  // The program's own new file is given no name another file had either.
+  int fd = -1;
+  ASSERT_EQ(dos().OpenFile("X.TXT", O_WRONLY | O_CREAT, fd), 0);
+  close(fd);
+  File("longname e.txt", "e");
+  dos().NoteHostChange(C("longname e.txt"));
+  EXPECT_EQ(host("LONGNA~5.TXT"), "longname e.txt");
+  EXPECT_EQ(host("LONGNA~1.TXT"), "");
+  // The file that went comes back under its own old alias.
+  File("longname a.txt", "a again");
+  EXPECT_EQ(host("LONGNA~1.TXT"), "longname a.txt");
+}
+
 TEST_F(DosTest, NamesEndingInADotAndNamesStartingWithTheDeletedMark) {
   File("XYZ", "x");
   File("`QUOTE.TXT");
@@ -388,8 +434,6 @@ TEST_F(DosTest, PathsResolveThroughAliasesAndAnyCase) {
   const char* spellings[] = {
       "C:\\PROGRA~1\\SOMEAP~1\\CONFIG.INI",
       "c:\\progra~1\\someap~1\\config.ini",
-      "\\Program Files\\Some App\\config.ini",
-      "C:\\PROGRAM FILES\\SOME APP\\CONFIG.INI",
       "C:/PROGRA~1/SOMEAP~1/CONFIG.INI",
       "C:\\PROGRA~1\\.\\SOMEAP~1\\..\\SOMEAP~1\\CONFIG.INI",
   };
@@ -399,6 +443,10 @@ TEST_F(DosTest, PathsResolveThroughAliasesAndAnyCase) {
     EXPECT_EQ(r.hostPath, deep) << s;
     EXPECT_EQ(r.dosPath, "C:\\PROGRA~1\\SOMEAP~1\\CONFIG.INI") << s;
   }
+  // A host name is no DOS name: the long names name nothing.
+  for (const char* s :
+       {"\\Program Files\\Some App\\config.ini", "C:\\PROGRAM FILES\\SOME APP\\CONFIG.INI"})
+    EXPECT_EQ(dos().Resolve(s).error, kPathNotFound) << s;
   EXPECT_EQ(dos().Resolve("C:\\PROGRA~1\\NEW.TXT").error, kFileNotFound);
   EXPECT_EQ(dos().Resolve("C:\\PROGRA~1\\NEW.TXT").hostPath, C("Program Files/NEW.TXT"));
   EXPECT_EQ(dos().Resolve("C:\\NOWHERE\\NEW.TXT").error, kPathNotFound);
