@@ -30,6 +30,7 @@ void Io::SetFd(int& slot, int fd) {
 void Io::SetOutput(int fd) {
   Flush();
   SetFd(outFd_, fd);
+  outputFailed_ = false;
 }
 
 void Io::SetInput(int fd) {
@@ -55,7 +56,15 @@ void Io::WriteOut(std::string_view text) {
   while (!text.empty()) {
     ssize_t n = ::write(outFd_, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) {
+      // The output file is short (a full or failing disk): the user hears of it once.
+      if (!outputFailed_) {
+        console_.Write("Write failure on the output file");
+        console_.Write(kEol);
+      }
+      outputFailed_ = true;
+      return;
+    }
     text.remove_prefix(static_cast<size_t>(n));
   }
 }

@@ -52,6 +52,7 @@ class Io {
   void PrintJob();
   Console& console_;
   int outFd_ = -1;
+  bool outputFailed_ = false;  // a write to the redirected output failed (and was told)
   int inFd_ = -1;
   std::string pending_;  // output not yet written
   std::string ahead_;    // redirected input read but not yet used
