@@ -95,7 +95,15 @@ Next RunCommand(App& app, const Decoded& decoded, const ui::InputResult& input) 
       filelist::PageDown(ctx, false);
       break;
     case kSelectEntry:
-      filelist::SelectByClick(ctx, input.clickX, input.clickY);
+      // The second press of a double click opens what the first one put the cursor on.
+      if (filelist::SelectByClick(ctx, input.clickX, input.clickY) && input.doubleClick)
+        OpenByType(app);
+      break;
+    case kFirstEntry:
+      filelist::FirstEntry(ctx);
+      break;
+    case kLastEntry:
+      filelist::LastEntry(ctx);
       break;
     case kTrackTop:
       filelist::TrackTop(ctx);
@@ -134,6 +142,9 @@ Next RunCommand(App& app, const Decoded& decoded, const ui::InputResult& input) 
       SafetyToggle(app);
       break;
     case kOpenEntry:
+      // A right click on an entry opens that entry; anywhere else, the one under the cursor.
+      if (ui::ScreenButtonOf(ui::Button::kFileList).click.Contains(input.rightX, input.rightY))
+        filelist::SelectByClick(ctx, input.rightX, input.rightY);
       OpenByType(app);
       break;
     case kLeave:

@@ -81,10 +81,23 @@ struct ScanEntry {
 };
 
 constexpr ScanEntry kScanTable[] = {
-    {80, Command::kCursorDown}, {72, Command::kCursorUp},   {77, Command::kCursorRight},
-    {75, Command::kCursorLeft}, {81, Command::kPageDown},   {73, Command::kPageUp},
-    {32, Command::kDropToDos},  {33, Command::kFileSpec},   {59, Command::kChangeDrive},
-    {46, Command::kCompress},   {22, Command::kUncompress}, {19, Command::kRefresh},
+    {80, Command::kCursorDown},
+    {72, Command::kCursorUp},
+    {77, Command::kCursorRight},
+    {75, Command::kCursorLeft},
+    {81, Command::kPageDown},
+    {73, Command::kPageUp},
+    {32, Command::kDropToDos},
+    {33, Command::kFileSpec},
+    {59, Command::kChangeDrive},
+    {46, Command::kCompress},
+    {22, Command::kUncompress},
+    {19, Command::kRefresh},
+    // Home and End go to the ends of the list, with Ctrl as without.
+    {71, Command::kFirstEntry},
+    {119, Command::kFirstEntry},
+    {79, Command::kLastEntry},
+    {117, Command::kLastEntry},
 };
 
 struct KeyEntry {
@@ -103,13 +116,14 @@ constexpr KeyEntry kKeyTable[] = {
 };
 
 constexpr std::string_view kCommandNames[] = {
-    "None",     "CursorDown",     "CursorUp",    "CursorRight",  "CursorLeft",  "PageDown",
-    "PageUp",   "PageDownSilent", "SelectEntry", "TrackTop",     "TrackMiddle", "TrackBottom",
-    "Tag",      "Untag",          "TagAll",      "UntagAll",     "Help",        "Directories",
-    "FileSpec", "Refresh",        "ChangeDrive", "SafetyToggle", "Copy",        "Move",
-    "Delete",   "Undelete",       "Rename",      "Label",        "Info",        "TimeDate",
-    "Clock",    "Find",           "Print",       "View",         "Edit",        "OpenEntry",
-    "Archiver", "Compress",       "Uncompress",  "ToolSettings", "DropToDos",   "Leave",
+    "None",        "CursorDown",  "CursorUp", "CursorRight",    "CursorLeft",  "FirstEntry",
+    "LastEntry",   "PageDown",    "PageUp",   "PageDownSilent", "SelectEntry", "TrackTop",
+    "TrackMiddle", "TrackBottom", "Tag",      "Untag",          "TagAll",      "UntagAll",
+    "Help",        "Directories", "FileSpec", "Refresh",        "ChangeDrive", "SafetyToggle",
+    "Copy",        "Move",        "Delete",   "Undelete",       "Rename",      "Label",
+    "Info",        "TimeDate",    "Clock",    "Find",           "Print",       "View",
+    "Edit",        "OpenEntry",   "Archiver", "Compress",       "Uncompress",  "ToolSettings",
+    "DropToDos",   "Leave",
 };
 static_assert(std::size(kCommandNames) == static_cast<size_t>(Command::kLeave) + 1);
 

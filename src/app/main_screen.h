@@ -19,6 +19,8 @@ enum class Command {
   kCursorUp,
   kCursorRight,
   kCursorLeft,
+  kFirstEntry,      // Home, Ctrl+Home
+  kLastEntry,       // End, Ctrl+End
   kPageDown,        // with the "End of Files" message
   kPageUp,          // with the "Top of Files" message
   kPageDownSilent,  // the middle button: no message

@@ -363,8 +363,12 @@ void PressPageUpButton(ui::Ui& ui) {
 }
 
 void TrackTop(ListContext ctx) {
-  ListPosition& pos = ctx.list.pos;
   ui::PlaySound(ctx.ui, ui::kClickSound);
+  FirstEntry(ctx);
+}
+
+void FirstEntry(ListContext ctx) {
+  ListPosition& pos = ctx.list.pos;
   pos.cursor = 1;
   pos.nextToDraw = 1;
   MoveThumb(ctx.ui, pos, kThumbTopValue);
@@ -407,19 +411,38 @@ void TrackBottom(ListContext ctx) {
   RedrawFromNext(ctx);
 }
 
-void SelectByClick(ListContext ctx, int x, int y) {
+void LastEntry(ListContext ctx) {
+  ListPosition& pos = ctx.list.pos;
+  const int n = ctx.list.table.n;
+  pos.cursor = std::max(1, n);
+  pos.nextToDraw = std::max(1, n);
+  if (n > kEntriesPerPage) MoveThumb(ctx.ui, pos, kThumbBottomValue);
+  BoxToFirstSlot(pos);
+  FillListArea(ctx.ui);
+  // The last page, full, with the cursor left on its first slot; then on its last entry.
+  DrawPageForward(ctx.ui, ctx.list.table, pos);
+  const int slot = std::max(1, n) - pos.cursor;
+  pos.cursor += slot;
+  pos.hiliteX = kFirstBoxX + kColumnStep * (slot / kRowsPerColumn);
+  pos.hiliteY = kFirstBoxY + kRowStep * (slot % kRowsPerColumn);
+  Hilite(ctx.ui, ctx.list.table, pos);
+}
+
+bool SelectByClick(ListContext ctx, int x, int y) {
   ListPosition& pos = ctx.list.pos;
   const FileTable& table = ctx.list.table;
   Unhilite(ctx.ui, table, pos);
   const int column = x <= 165 ? 0 : x <= 315 ? 1 : 2;
   const int row = y <= 83 ? 0 : (y - 70) / kRowStep;
   const int entry = FirstOnPage(pos) + kRowsPerColumn * column + row;
-  if (entry <= table.n) {
+  const bool onEntry = entry <= table.n;
+  if (onEntry) {
     pos.cursor = entry;
     pos.hiliteX = kFirstBoxX + kColumnStep * column;
     pos.hiliteY = kFirstBoxY + kRowStep * row;
   }
   Hilite(ctx.ui, table, pos);
+  return onEntry;
 }
 
 std::string FormatThousands(std::string_view digits) {

@@ -69,9 +69,12 @@ void PressPageUpButton(ui::Ui& ui);
 void TrackTop(ListContext ctx);
 void TrackMiddle(ListContext ctx);
 void TrackBottom(ListContext ctx);
+// Home and End: the first entry, and the last entry on the last page, without a sound.
+void FirstEntry(ListContext ctx);
+void LastEntry(ListContext ctx);
 // A click at (x, y) in the list area moves the cursor to the entry there; a click on an empty
-// slot changes nothing.
-void SelectByClick(ListContext ctx, int x, int y);
+// slot changes nothing. True when the click was on an entry.
+bool SelectByClick(ListContext ctx, int x, int y);
 
 // ---- Tags ----
 

@@ -56,14 +56,20 @@ class MouseDriver {
 
   // Back-end side: the host pointer moved or its buttons changed (screen pixels).
   void HostMove(int x, int y);
-  void HostButtons(int mask) { buttons_ = mask; }
+  // clicks: how many presses in quick succession this one completes (2 for a double click).
+  void HostButtons(int mask, int clicks = 1) {
+    if (mask & ~buttons_) clicks_ = clicks;
+    buttons_ = mask;
+  }
+  // Of the latest press: 2 or more when it was the second press of a double click.
+  int PressClicks() const { return clicks_; }
   // Set when the program moved the pointer (or a new window took it in), so a window back end
   // can warp the host pointer.
   bool warpPending = false;
 
  private:
   void Clamp();
-  int x_ = 320, y_ = 175, buttons_ = 0;
+  int x_ = 320, y_ = 175, buttons_ = 0, clicks_ = 1;
   int minX_ = 0, maxX_ = 639, minY_ = 0, maxY_ = 349;
   int shown_ = -1;  // the driver's internal cursor flag: visible when 0
 };

@@ -168,15 +168,19 @@ InputResult InputEvent(Ui& ui, int x, int y) {
     idle.Check(MouseState(ui).y);
     const platform::MouseStatus mouse = MouseState(ui);
     const int press = FreshPress(ui, mouse, kClickRepeatMs);
+    const bool repeat = (press & ~ui.takenButtons) == 0;
     if (press == MouseDriver::kLeft) {
       TakePress(ui, press);
       result.clickX = mouse.x;
       result.clickY = mouse.y;
+      result.doubleClick = !repeat && m.mouse.PressClicks() >= 2;
       return result;
     }
     if (press == MouseDriver::kRight) {
       TakePress(ui, press);
       result.key = kEnter;
+      result.rightX = mouse.x;
+      result.rightY = mouse.y;
     } else if (press == MouseDriver::kMiddle) {
       TakePress(ui, press);
       result.key = kForward;

@@ -18,6 +18,10 @@ struct InputResult {
   std::string key;
   int scanCode = 0;
   int clickX = 0, clickY = 0;
+  // The left click was the second press of a double click (a held button's repeat never is).
+  bool doubleClick = false;
+  // Where the pointer was at a right-button press (the key is then Enter), else 0, 0.
+  int rightX = 0, rightY = 0;
 };
 
 // The middle button's key.

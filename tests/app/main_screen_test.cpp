@@ -305,12 +305,14 @@ TEST(MainScreenInput, ExtendedKeys) {
     int scan;
     Command expected;
   } cases[] = {
-      {80, Command::kCursorDown}, {72, Command::kCursorUp},   {77, Command::kCursorRight},
-      {75, Command::kCursorLeft}, {81, Command::kPageDown},   {73, Command::kPageUp},
-      {32, Command::kDropToDos},  {33, Command::kFileSpec},   {59, Command::kChangeDrive},
-      {46, Command::kCompress},   {22, Command::kUncompress}, {19, Command::kRefresh},
-      {60, Command::kNone},  // F2
-      {71, Command::kNone},  // Home
+      {80, Command::kCursorDown}, {72, Command::kCursorUp},    {77, Command::kCursorRight},
+      {75, Command::kCursorLeft}, {81, Command::kPageDown},    {73, Command::kPageUp},
+      {32, Command::kDropToDos},  {33, Command::kFileSpec},    {59, Command::kChangeDrive},
+      {46, Command::kCompress},   {22, Command::kUncompress},  {19, Command::kRefresh},
+      {60, Command::kNone},                                     // F2
+      {71, Command::kFirstEntry}, {119, Command::kFirstEntry},  // Home, Ctrl+Home
+      {79, Command::kLastEntry},  {117, Command::kLastEntry},   // End, Ctrl+End
+      {82, Command::kNone},                                     // Ins
   };
   for (const Case& c : cases)
     EXPECT_EQ(CommandName(CommandForScan(c.scan)), CommandName(c.expected)) << c.scan;

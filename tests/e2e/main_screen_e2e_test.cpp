@@ -180,6 +180,57 @@ TEST(MainScreenE2E, ClicksOnEntriesAndBetweenButtons) {
   EXPECT_EQ(gaps["messages"], Names{});
 }
 
+// Extensions of the mouse and keys: a double click opens the entry it is on, a right click
+// opens the entry it is on (elsewhere the one under the cursor), two single clicks open
+// nothing, and Home and End (with Ctrl too) go to the first and the last entry.
+TEST(MainScreenE2E, TheMouseOpensWhatItPointsAtAndHomeAndEndReachTheEnds) {
+  Harness h;
+  h.Dir("D/AAA");
+  h.Dir("D/BBB");
+  ListOf(h, 60);  // entries 1 and 2 are AAA and BBB (rows at y 69 and 83), the cursor on AAA
+  const struct {
+    const char* script;
+    const char* path;
+    int cursor;
+  } opens[] = {
+      {"doubleclick 100 89\n", "D:\\BBB", 1},
+      {"click 100 89\nclick 100 89\n", "D:\\", 2},  // two clicks of their own
+      {"click 100 89 right\n", "D:\\BBB", 1},
+      {"click 300 48 right\n", "D:\\AAA", 1},   // off the list: the cursor's entry
+      {"click 468 200 right\n", "D:\\AAA", 1},  // the list window's frame
+  };
+  for (const auto& c : opens) {
+    SCOPED_TRACE(c.script);
+    RunOk(h, std::string(c.script) + "state @s.json\n");
+    const json s = h.State("s.json");
+    EXPECT_EQ(s["path"], c.path);
+    EXPECT_EQ(s["cursor"], c.cursor);
+  }
+  const struct {
+    const char* keys;
+    int cursor;
+    std::vector<int> box;
+    int thumb;
+  } ends[] = {
+      {"key End\n", 62, {318, 279}, 500},
+      {"key Ctrl+End\n", 62, {318, 279}, 500},
+      {"key End\nkey Home\n", 1, {18, 69}, 1},
+      {"key End\nkey Ctrl+Home\n", 1, {18, 69}, 1},
+  };
+  for (const auto& c : ends) {
+    SCOPED_TRACE(c.keys);
+    RunOk(h, std::string(c.keys) + "screenshot @end.png\nstate @s.json\n");
+    const json s = h.State("s.json");
+    EXPECT_EQ(s["cursor"], c.cursor);
+    EXPECT_EQ(s["hiliteBox"], c.box);
+    EXPECT_EQ(s["thumbY"], c.thumb);
+    EXPECT_EQ(s["sounds"], std::vector<int>{});
+    // The cursor frame drawn where the state says: white along its top.
+    const Image shot = h.Screenshot("end.png");
+    EXPECT_EQ(shot.At(c.box[0] + 80, c.box[1] - 1), Ega(15));
+  }
+}
+
 // ---- Tags ----
 
 TEST(MainScreenE2E, TaggingShowsTheStatisticsWithThousands) {

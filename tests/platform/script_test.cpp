@@ -23,6 +23,22 @@ TEST(Script, ParsesEveryCommand) {
   EXPECT_EQ(cmds[7].line, 10);
 }
 
+TEST(Script, ADoubleClickIsTwoPressesAndTheWheelCountsNotches) {
+  const auto cmds = ParseScript("doubleclick 10 20\nwheel -3\nclick 5 6\n", "s.txt");
+  ASSERT_EQ(cmds.size(), 4u);
+  for (int i : {0, 1}) {
+    EXPECT_EQ(cmds[i].kind, ScriptCommand::Kind::kClick) << i;
+    EXPECT_EQ(cmds[i].x, 10) << i;
+    EXPECT_EQ(cmds[i].buttons, 1) << i;
+    EXPECT_EQ(cmds[i].line, 1) << i;
+  }
+  EXPECT_EQ(cmds[0].clicks, 1);
+  EXPECT_EQ(cmds[1].clicks, 2);
+  EXPECT_EQ(cmds[2].kind, ScriptCommand::Kind::kWheel);
+  EXPECT_EQ(cmds[2].notches, -3);
+  EXPECT_EQ(cmds[3].clicks, 1);
+}
+
 TEST(Script, TypedTextIsTakenFromUtf8ToCp437) {
   const auto cmds =
       ParseScript("type Gr\xC3\xBC\xC3\x9F  e\ntype \x82t\xE9\nkey \xC3\xA9\n", "s.txt");
@@ -48,6 +64,9 @@ TEST(Script, ErrorsNameFileAndLine) {
       {"screenshot\n", "s.txt:1: `screenshot` needs one argument"},
       {"type\n", "s.txt:1: `type` needs a text"},
       {"move 700 10\n", "s.txt:1: point (700, 10) is outside the screen"},
+      {"doubleclick 1 2 right\n", "s.txt:1: `doubleclick` needs X Y"},
+      {"wheel 0\n", "s.txt:1: `wheel` needs a number of notches from -100 to 100, not 0"},
+      {"wheel up\n", "s.txt:1: `wheel` needs a number of notches from -100 to 100, not 0"},
       {"type 5\xE2\x82\xAC\n", "s.txt:1: `type` text has a character that code page 437 lacks"},
   };
   for (const auto& c : cases) {

@@ -139,6 +139,26 @@ TEST_F(InputTest, AButtonHeldDownRepeatsItsClick) {
   EXPECT_EQ(machine.NowMs() - start, static_cast<uint64_t>(2 * kClickRepeatMs));
 }
 
+TEST_F(InputTest, OnlyTheSecondPressOfADoubleClickSaysSoAndARightPressItsPlace) {
+  // The second press held down: its repeats are single clicks.
+  machine.mouse.HostButtons(platform::MouseDriver::kLeft, 2);
+  Script("wait 500\ndoubleclick 100 120\nclick 30 40 right\nclick 100 120");
+  EXPECT_TRUE(InputEvent(ui, 200, 100).doubleClick);
+  EXPECT_FALSE(InputEvent(ui, 200, 100).doubleClick);
+  machine.mouse.HostButtons(0);
+  for (const bool second : {false, true}) {
+    const InputResult r = InputEvent(ui, 250, 150);
+    EXPECT_EQ(r.clickX, 100);
+    EXPECT_EQ(r.doubleClick, second);
+  }
+  const InputResult right = InputEvent(ui, 250, 150);
+  EXPECT_EQ(right.key, "\r");
+  EXPECT_EQ(right.rightX, 30);
+  EXPECT_EQ(right.rightY, 40);
+  EXPECT_EQ(right.clickX, 0);
+  EXPECT_FALSE(InputEvent(ui, 250, 150).doubleClick);
+}
+
 // ---- The idle time and the screen saver ----------------------------------------------------
 
 TEST_F(InputTest, LongIdleTimeStartsTheSaverAndItsKeyIsConsumed) {

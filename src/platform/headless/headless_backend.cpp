@@ -59,7 +59,7 @@ bool HeadlessBackend::WaitInput(Machine& machine, int64_t timeoutMs) {
         return true;
       case ScriptCommand::Kind::kClick:
         machine.mouse.HostMove(cmd.x, cmd.y);
-        machine.mouse.HostButtons(cmd.buttons);
+        machine.mouse.HostButtons(cmd.buttons, cmd.clicks);
         releaseAt_ = static_cast<int64_t>(now_ + 80);
         script_.pop_front();
         return true;
@@ -67,6 +67,12 @@ bool HeadlessBackend::WaitInput(Machine& machine, int64_t timeoutMs) {
         machine.mouse.HostMove(cmd.x, cmd.y);
         script_.pop_front();
         return true;
+      case ScriptCommand::Kind::kWheel: {
+        const int notches = cmd.notches;
+        script_.pop_front();
+        machine.MouseWheel(notches);
+        return true;
+      }
       case ScriptCommand::Kind::kWait: {
         const int64_t left = cmd.ms - waited_;
         if (deadline != UINT64_MAX && now_ + left > deadline) {

@@ -77,6 +77,16 @@ ScriptCommand ParseLine(const std::string& line, int number) {
       else
         throw ScriptError("unknown mouse button `" + args[2] + "`");
     }
+  } else if (verb == "doubleclick") {
+    cmd.kind = ScriptCommand::Kind::kClick;
+    point(2, 2);
+    cmd.clicks = 2;  // ParseScript puts a plain click before it
+  } else if (verb == "wheel") {
+    cmd.kind = ScriptCommand::Kind::kWheel;
+    int64_t notches = 0;
+    if (!ToInt(oneArg(), notches) || notches == 0 || notches < -100 || notches > 100)
+      throw ScriptError("`wheel` needs a number of notches from -100 to 100, not 0");
+    cmd.notches = static_cast<int>(notches);
   } else if (verb == "move") {
     cmd.kind = ScriptCommand::Kind::kMove;
     point(2, 2);
@@ -107,7 +117,14 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
     const size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line[start] == '#') continue;
     try {
-      commands.push_back(ParseLine(line, number));
+      ScriptCommand cmd = ParseLine(line, number);
+      // A double click is two presses; the second one says it is the second.
+      if (cmd.kind == ScriptCommand::Kind::kClick && cmd.clicks == 2) {
+        ScriptCommand first = cmd;
+        first.clicks = 1;
+        commands.push_back(first);
+      }
+      commands.push_back(cmd);
     } catch (const ScriptError& e) {
       throw ScriptError(name + ":" + std::to_string(number) + ": " + e.what());
     }

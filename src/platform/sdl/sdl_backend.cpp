@@ -259,7 +259,7 @@ SdlBackend::Got SdlBackend::Handle(Machine& machine, const SDL_Event& event) {
       if (!bit) return Got::kNothing;
       MoveMouse(machine, event.button.x, event.button.y);
       buttons_ = event.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
-      machine.mouse.HostButtons(buttons_);
+      machine.mouse.HostButtons(buttons_, event.button.clicks);
       return Got::kInput;
     }
     case SDL_WINDOWEVENT:
