@@ -23,6 +23,8 @@ constexpr int kPageLines = 12;
 constexpr int kFirstLineY = 64, kLineStep = 14;
 constexpr int kListX1 = 60, kListX2 = 575;
 constexpr size_t kShownChars = (kListX2 - kListX1 + 1) / 8;
+// The rows of the page, each a line step high from its text's top.
+constexpr ui::Rect kRows{kListX1, kFirstLineY, kListX2, kFirstLineY + kPageLines* kLineStep - 1};
 
 std::string WithoutTrailingBlanks(std::string text) {
   const size_t nul = text.find('\0');
@@ -224,9 +226,14 @@ std::optional<std::string> PickDirectory(ui::Ui& ui, const std::vector<std::stri
   size_t first = 0, current = 0;
   DrawPage(ui, list, first, current);
   for (;;) {
-    const std::string answer = ui::PickDownUp(ui);
+    int rowY = 0;
+    const std::string answer = ui::PickDownUp(ui, kRows, rowY);
     ui::MouseHide(ui);
-    if (answer == "Down" || answer == down || answer == pageDown) {
+    if (answer == ui::kRowAnswer) {
+      // A click on a row highlights it; Accept or Enter then takes it.
+      const size_t row = first + static_cast<size_t>((rowY - kFirstLineY) / kLineStep);
+      if (row <= last && row != current) DrawPage(ui, list, first, current = row);
+    } else if (answer == "Down" || answer == down || answer == pageDown) {
       if (current == last) {
         ui::PlaySound(ui, ui::kBuzzSound);
         continue;

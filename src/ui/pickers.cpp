@@ -36,6 +36,23 @@ struct Picker {
   const char* middleAlone = nullptr;  // the answer of the middle button pressed alone anywhere
   bool showEveryRound = false;
   KeyRule keyRule;
+  Rect rows = {};       // a list's rows: a left click there answers kRowAnswer
+  int* rowY = nullptr;  // where that click was
+};
+
+// While a picker over a list waits, the mouse wheel moves its highlight as Up and Down do.
+class WheelTypesArrows {
+ public:
+  WheelTypesArrows(platform::Machine& m, bool on) : machine_(m), was_(m.wheelMovesCursor) {
+    machine_.wheelMovesCursor = on || was_;
+  }
+  ~WheelTypesArrows() { machine_.wheelMovesCursor = was_; }
+  WheelTypesArrows(const WheelTypesArrows&) = delete;
+  WheelTypesArrows& operator=(const WheelTypesArrows&) = delete;
+
+ private:
+  platform::Machine& machine_;
+  bool was_;
 };
 
 const char* HitAnswer(const Picker& picker, const platform::MouseStatus& mouse) {
@@ -48,6 +65,7 @@ const char* HitAnswer(const Picker& picker, const platform::MouseStatus& mouse) 
 // The polling round of every picker: the keyboard, then a new press on a button, then the
 // picker's key rule; blocks until the next input when nothing answered.
 std::string RunPicker(Ui& ui, const Picker& picker) {
+  const WheelTypesArrows wheel(ui.machine, !picker.rows.Empty());
   for (;;) {
     if (picker.showEveryRound) MouseShow(ui);
     const std::string key = ui.machine.keyboard.Read();
@@ -56,6 +74,11 @@ std::string RunPicker(Ui& ui, const Picker& picker) {
       if (const char* answer = HitAnswer(picker, mouse)) {
         TakePress(ui, press);
         return answer;
+      }
+      if (press == MouseDriver::kLeft && picker.rows.Contains(mouse.x, mouse.y)) {
+        TakePress(ui, press);
+        *picker.rowY = mouse.y;
+        return kRowAnswer;
       }
     }
     if (!key.empty())
@@ -185,6 +208,11 @@ std::string PickContinueAbort(Ui& ui, int x, int y) {
 std::string PickDownUp(Ui& ui) {
   MouseShow(ui);
   return RunPicker(ui, {kDownUp, kEsc, false, ReturnKey});
+}
+
+std::string PickDownUp(Ui& ui, Rect rows, int& rowY) {
+  MouseShow(ui);
+  return RunPicker(ui, {kDownUp, kEsc, false, ReturnKey, rows, &rowY});
 }
 
 std::string PickMakeView(Ui& ui) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/rect.h"
 #include "ui/ui.h"
 
 namespace ui {
@@ -18,6 +19,10 @@ std::string PickContinueAbort(Ui& ui, int x, int y);
 // "Down", "Up", character 13 (the accept button), character 27 (the Esc button, the middle
 // button or Esc) or any other key as typed.
 std::string PickDownUp(Ui& ui);
+// PickDownUp over a list whose rows lie in `rows`: a left click there answers kRowAnswer with
+// the pointer's y in rowY, and the mouse wheel types Up and Down while it waits.
+inline constexpr char kRowAnswer[] = "Row";
+std::string PickDownUp(Ui& ui, Rect rows, int& rowY);
 // "Make", "View", "Esc" (its button), character 27 (the middle button or Esc) or any other key.
 std::string PickMakeView(Ui& ui);
 // "Yes", "No", character 27 (the middle button or Esc) or any other key.

@@ -101,6 +101,33 @@ TEST(CopyMoveE2E, TaggedCopyByATypedPathCopiesTheTaggedFilesAndRemovesTheTags) {
   EXPECT_EQ(state["tagCount"], 0);
 }
 
+// A click on a row of the picker highlights it and Accept copies there, not into the root;
+// the wheel moves the highlight as Down and Up do.
+TEST(CopyMoveE2E, TheCopyGoesToThePickerRowClickedOrWheeledTo) {
+  const struct {
+    const char* picking;
+    const char* lands;
+  } cases[] = {
+      {"click 100 95\nscreenshot @picker.png\nclick 130 250\n", "E/B/A.TXT"},
+      {"wheel -1\nclick 130 250\n", "E/A/A.TXT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picking);
+    Harness h;
+    InD(h, {"A.TXT"});
+    h.Dir("E/A");
+    h.Dir("E/B");
+    RunOk(h, "key c\nkey Enter\n" + ToDrive('E') + "key Enter\n" + c.picking + kClose);
+    EXPECT_EQ(h.Read(c.lands), "A.TXT content");
+    EXPECT_FALSE(h.Exists("E/A.TXT"));
+    if (h.Exists("picker.png")) {
+      const Image picker = h.Screenshot("picker.png");
+      EXPECT_EQ(ReadText(picker, 60, 92, 4, 15, k8x8), "E:\\B");  // white on the bar
+      EXPECT_EQ(ReadText(picker, 60, 64, 3, 8, k8x8), "E:\\");    // no longer highlighted
+    }
+  }
+}
+
 TEST(CopyMoveE2E, AMoveOnTheSameDriveRenamesAndMarksTheEntry) {
   Harness h;
   InD(h, {"A.TXT"});

@@ -156,6 +156,37 @@ TEST(TargetPicker, KeysScrollThePageUnderTheHighlight) {
   }
 }
 
+// The rows are 14 pixels apart from y 64: a click on one highlights it, Accept or Enter takes
+// it; the wheel moves the highlight as Down and Up do.
+TEST(TargetPicker, AClickOnARowHighlightsItAndTheWheelMovesTheHighlight) {
+  Names list;
+  for (int i = 1; i <= 20; ++i) list.push_back("D:\\DIR" + std::to_string(100 + i));
+  const struct {
+    const char* script;
+    const char* chosen;
+  } cases[] = {
+      {"click 100 96\nclick 130 250", "D:\\DIR103"},             // the third row, then Accept
+      {"click 575 64\nclick 300 231\nkey Enter", "D:\\DIR112"},  // the rows' corners
+      {"click 100 232\nclick 130 250", "D:\\DIR101"},            // below the last row
+      {"key PgDn\nclick 100 66\nkey Enter", "D:\\DIR102"},       // the page as scrolled
+      {"wheel -2\nkey Enter", "D:\\DIR103"},
+      {"wheel -3\nwheel 1\nclick 130 250", "D:\\DIR103"},
+  };
+  for (const auto& c : cases) {
+    OpsFixture f;
+    f.Script(c.script);
+    EXPECT_EQ(PickDirectory(f.ui, list).value_or(""), c.chosen) << c.script;
+    EXPECT_FALSE(f.machine.wheelMovesCursor) << c.script;
+  }
+  // A click past the end of a short list changes nothing; the highlight drawn on the row.
+  OpsFixture f;
+  f.Script("click 100 80\nclick 100 100\nscreenshot " + f.tree.Path("s.png") + "\nkey Enter");
+  EXPECT_EQ(PickDirectory(f.ui, {"D:\\", "D:\\A"}).value_or(""), "D:\\A");
+  const uint8_t* page = f.machine.display.Page(0);
+  EXPECT_EQ(page[78 * 640 + 570], 8);
+  EXPECT_EQ(page[64 * 640 + 570], 7);
+}
+
 TEST(TargetPicker, TwelveDownsShowEntriesTwoToThirteenWithTheLastLineHighlighted) {
   Names list;
   for (int i = 1; i <= 20; ++i) list.push_back("D:\\DIR" + std::to_string(100 + i));
