@@ -43,7 +43,8 @@ void DrawOptionBars(ui::Ui& ui, bool shown) {
   bar(243, 257, !shown);
 }
 
-void ViewHiddenDirectory(filelist::ListContext ctx, const external::ProgramHost& host) {
+// True when the answer changed whether the safety directory is listed.
+bool ViewHiddenDirectory(filelist::ListContext ctx, const external::ProgramHost& host) {
   ui::Ui& ui = ctx.ui;
   ui::FrameWindow(ui, 107, 193, 329, 272, 7, 7, 0);
   ui::MouseWindow(ui, 107, 193, 329, 272);
@@ -52,6 +53,7 @@ void ViewHiddenDirectory(filelist::ListContext ctx, const external::ProgramHost&
   ui::DrawText(ui, "Yes", 180, 228, 8, 7);
   ui::DrawText(ui, " No", 180, 248, 8, 7);
   int& shown = ctx.list.table.showHiddenDir;
+  const int before = shown;
   DrawOptionBars(ui, shown != 0);
   ui::PlaySound(ui, ui::kClickSound);
   shown = ui::PickYesNo(ui) == "Yes" ? 1 : 0;
@@ -60,10 +62,12 @@ void ViewHiddenDirectory(filelist::ListContext ctx, const external::ProgramHost&
   external::RunQuietly(host,
                        shown ? "C:\\TESSARON\\DSHOW C:\\THIDE" : "C:\\TESSARON\\DHIDE C:\\THIDE");
   ui.machine.Pause(1000);
+  return shown != before;
 }
 
-// Returns false when the name was refused, which leaves the menu.
-bool MakeDirectory(filelist::ListContext ctx) {
+// Returns false when the name was refused, which leaves the menu; `made` is set when a
+// directory was made.
+bool MakeDirectory(filelist::ListContext ctx, bool& made) {
   ui::Ui& ui = ctx.ui;
   ui::CopyPage(ui, 1, 0);
   ui::CopyPage(ui, 0, 1);
@@ -83,6 +87,7 @@ bool MakeDirectory(filelist::ListContext ctx) {
   const int err = ctx.dos.MakeDir(name);
   ui::CopyPage(ui, 1, 0);
   if (err != dos::kOk) ui::ShowMessage(ui, "Can NOT make the Directory!");
+  made = made || err == dos::kOk;
   return true;
 }
 
@@ -104,18 +109,19 @@ void DirectoriesCommand(filelist::ListContext ctx, const external::ProgramHost& 
   ui::PressAnimation(ui, ui::FaceOf(ui::Button::kDirectories));
   ui::MouseHide(ui);
   ui::CopyPage(ui, 0, 1);
+  bool changed = false;
   for (bool again = true; again;) {
     DrawMenu(ui);
     const std::string choice = ui::PickMakeView(ui);
     if (choice == "View") {
       ui::PlaySound(ui, ui::kClickSound);
       ui::PressAnimation(ui, 200, 214, 225, 229);
-      ViewHiddenDirectory(ctx, host);
+      changed = ViewHiddenDirectory(ctx, host) || changed;
       ui::CopyPage(ui, 1, 0);
     } else if (choice == "Make") {
       ui::PlaySound(ui, ui::kClickSound);
       ui::PressAnimation(ui, 200, 191, 225, 206);
-      again = MakeDirectory(ctx);
+      again = MakeDirectory(ctx, changed);
     } else if (choice == "Esc" || choice == kEsc) {
       ui::PlaySound(ui, ui::kClickSound);
       ui::PressAnimation(ui, 200, 236, 225, 251);
@@ -123,8 +129,12 @@ void DirectoriesCommand(filelist::ListContext ctx, const external::ProgramHost& 
     }
   }
   ui::CopyPage(ui, 1, 0);
-  ui::ShowMessage(ui, "Use [R]efresh to view!");
-  ui::CopyPage(ui, 1, 0);
+  // The reminder to refresh only when the listing is out of date: its second would swallow
+  // the user's next click after a menu left with nothing done.
+  if (changed) {
+    ui::ShowMessage(ui, "Use [R]efresh to view!");
+    ui::CopyPage(ui, 1, 0);
+  }
   ui::MouseWindow(ui, 1, 1, 630, 330);
   ui::MouseMoveTo(ui, ctx.list.pos.pointerX, ctx.list.pos.pointerY);
 }

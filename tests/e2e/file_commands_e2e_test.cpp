@@ -297,6 +297,33 @@ TEST(MakeViewE2E, SeveralDirectoriesInARowADotLeavesAndTagsRefuseTheMenu) {
   EXPECT_EQ(tagged["messages"], Names{});
 }
 
+// The reminder to refresh, a second long, only after the menu changed something: left with
+// nothing done, the menu hands the next click straight to the list.
+TEST(MakeViewE2E, TheRefreshReminderComesOnlyAfterAChange) {
+  const std::string esc = "click 212 243\n";
+  const struct {
+    std::string script;
+    Names messages;
+  } cases[] = {
+      {"key Ctrl+D\n" + esc, {}},
+      {"key Ctrl+D\nkey Esc\n", {}},
+      {"key Ctrl+D\nclick 212 221\nclick 232 250\n" + esc, {}},  // View, No: as it was
+      {"key Ctrl+D\nclick 212 221\nclick 232 230\n" + esc, {"Use [R]efresh to view!"}},
+      {"key Ctrl+D\nclick 212 198\ntype NEW\nkey Enter\n" + esc, {"Use [R]efresh to view!"}},
+      {"key Ctrl+D\nclick 212 198\nkey Esc\n", {}},  // no name given
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    Harness h;
+    h.File("D/A.TXT");
+    h.File("D/B.TXT");
+    h.cwd = h.Path("D");
+    RunOk(h, c.script + "state @menu.json\nclick 100 86\nstate @s.json\n");
+    EXPECT_EQ(h.State("menu.json")["messages"], c.messages);
+    EXPECT_EQ(h.State("s.json")["cursor"], 2);
+  }
+}
+
 TEST(MakeViewE2E, ViewHiddenDirectoryDecidesWhetherTheRootListsTHIDE) {
   Harness h;
   h.Dir("C/THIDE");
