@@ -364,6 +364,49 @@ TEST_F(RealWindow, StartWheelAClickThroughAHeldMouseWindowFullScreenAndLeave) {
   EXPECT_TRUE(std::filesystem::is_empty(h_.Path("home")));
 }
 
+// The desktop's pointer is moved by the program only while a dialog holds it: after a key on
+// the main screen, and after a dialog lets it go, it stays where it was.
+TEST_F(RealWindow, AKeyLeavesThePointerWhereTheUserPutIt) {
+  h_.File("D/A.TXT", "a");
+  h_.File("D/B.TXT", "b");
+  ASSERT_EQ(h_.Run("screenshot start.png\nkey Down\nscreenshot down.png\nkey F1\n"
+                   "screenshot list.png\nkey Esc\nscreenshot back.png\n")
+                .status,
+            0);
+  pid_t pid = -1;
+  const std::string win = StartWindow(pid);
+  ASSERT_FALSE(win.empty()) << h_.Read("window.err");
+  EXPECT_TRUE(Shows(win, "start.png"));
+  // Far from where the program last put it (the middle of the list).
+  Xdo("mousemove --window " + win + " 420 60");
+  const platform::Point put = Pointer();
+  const auto staysAt = [&](platform::Point p) {
+    // Long enough for a warp to come; it would come before the next picture.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return Pointer() == p;
+  };
+  Xdo("key Down");
+  EXPECT_TRUE(Shows(win, "down.png"));
+  EXPECT_TRUE(staysAt(put)) << Pointer().x << "," << Pointer().y;
+  // The drive list holds the pointer on its bars; Esc lets it go where it is.
+  Xdo("key F1");
+  EXPECT_TRUE(Shows(win, "list.png"));
+  const platform::Viewport held = platform::HeldArea(Geometry(win), {461, 147, 539, 212}, 640, 350);
+  EXPECT_TRUE(Within(5, [&] {
+    const platform::Point p = Pointer();
+    return p.x >= held.x && p.x < held.x + held.w && p.y >= held.y && p.y < held.y + held.h;
+  }));
+  const platform::Point inList = Pointer();
+  Xdo("key Escape");
+  EXPECT_TRUE(Shows(win, "back.png"));
+  EXPECT_TRUE(staysAt(inList)) << Pointer().x << "," << Pointer().y;
+  Xdo("key Escape");
+  Xdo("key c");
+  const int status = ExitStatus(pid, 10);
+  if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+  EXPECT_EQ(status, 0) << h_.Read("window.err");
+}
+
 // Whether a process is gone (a zombie no parent has reaped yet counts as gone).
 bool Gone(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");

@@ -353,7 +353,16 @@ void SdlBackend::SyncPointer(Machine& machine) {
   }
   if (!machine.mouse.warpPending) return;
   machine.mouse.warpPending = false;
-  WarpTo(machine.mouse.State());
+  // The desktop's pointer is the user's: the program moves it only while a dialog holds it.
+  // Else the driver goes back to where the user left it, so that what the user sees is still
+  // where a click lands.
+  if (held_) {
+    WarpTo(machine.mouse.State());
+  } else if (SDL_GetMouseFocus() == window_) {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    MoveMouse(machine, x, y);
+  }
 }
 
 void SdlBackend::WarpTo(const MouseStatus& s) {
