@@ -40,6 +40,12 @@ struct TempFile {
   }
 };
 
+// Whether a failed mode or time change says only that the file system keeps no such thing (a
+// FAT stick, say): the copy is whole all the same. Any other failure fails the copy.
+bool CannotHoldMetadata(int err) {
+  return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP;
+}
+
 // Creates the temporary file in `dir`: a dot name, so listings pass over it while it grows,
 // with the mode a newly created file would get.
 int CreateTemp(const std::string& dir, TempFile& temp) {
@@ -50,7 +56,7 @@ int CreateTemp(const std::string& dir, TempFile& temp) {
   temp.file.fd = fd;
   const mode_t mask = umask(0);
   umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  if (fchmod(fd, 0666 & ~mask) != 0 && !CannotHoldMetadata(errno)) return errno;
   return 0;
 }
 
@@ -150,7 +156,8 @@ int Dos::CopyFile(std::string_view source, std::string_view target) {
     return Finish(IsDiskFull(err) ? -1 : HostError(err));
   in.Close();
   timespec times[2] = {{0, UTIME_OMIT}, sst.st_mtim};
-  futimens(temp.file.fd, times);
+  if (futimens(temp.file.fd, times) != 0 && !CannotHoldMetadata(errno))
+    return Finish(IsDiskFull(errno) ? -1 : HostError(errno));
   if (temp.file.Close() != 0) return Finish(IsDiskFull(errno) ? -1 : HostError(errno));
   // What stands there may have changed meanwhile: still only a regular file or nothing is
   // replaced.

@@ -3,7 +3,7 @@
 // EACCES, EROFS in turn). Whatever call fails, no byte of any file is lost, no file stands
 // half-written under a final name, the failure is reported and nothing crashes. The
 // preloaded fault library does the failing; TS_SWEEP_FILES makes the fixture larger for a
-// long run.
+// long run (bench/fault_sweep.sh).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -24,11 +25,20 @@
 #include <tuple>
 #include <vector>
 
+#include "e2e/harness.h"
+#include "e2e/screen_text.h"
+#include "platform/fonts.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-using Tree = std::map<std::string, std::string>;  // relative path -> contents ("/" a folder)
+// What stands on the drives: relative path -> contents ("/" for a folder), and apart from it
+// the modes (and, when asked, the times) of the files.
+struct Tree {
+  std::map<std::string, std::string> data, meta;
+  bool operator==(const Tree&) const = default;
+};
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -37,225 +47,378 @@ std::string ReadAll(const fs::path& p) {
   return s.str();
 }
 
-Tree Snapshot(const fs::path& root) {
+Tree Snapshot(const fs::path& root, bool times) {
   Tree t;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    const std::string rel = fs::relative(e.path(), root).string();
-    if (e.is_symlink()) continue;
-    t[rel] = e.is_directory() ? "/" : ReadAll(e.path());
+  for (const char* drive : {"C", "D", "E"}) {
+    if (!fs::exists(root / drive)) continue;
+    for (const auto& e : fs::recursive_directory_iterator(root / drive)) {
+      const std::string rel = fs::relative(e.path(), root).string();
+      if (e.is_symlink()) continue;
+      t.data[rel] = e.is_directory() ? "/" : ReadAll(e.path());
+      struct stat st {};
+      ::lstat(e.path().c_str(), &st);
+      std::string meta = std::to_string(st.st_mode & 07777);
+      if (times && !e.is_directory() && rel.rfind("D/", 0) == 0)
+        meta += " " + std::to_string(st.st_mtime);
+      t.meta[rel] = meta;
+    }
   }
   return t;
 }
 
 struct Outcome {
-  int status = 0;      // exit status, or -signal
-  std::string output;  // standard output and error
+  int status = 0;      // exit status, or 128 + the signal that ended it
+  std::string output;  // what the user was told
   long calls = 0;      // calls the fault library counted
   bool fired = false;  // the chosen call failed
   std::string failedCall;
 };
 
-struct State {
+// One run: the drives before and after it, and its outcome.
+struct Trial {
+  Tree before, after;
+  Outcome outcome;
+};
+
+struct FaultState {
   long calls;
   long fired;
   char failedCall[32];
 };
 
-// Where `data` first differs from what stood at its path before and after the clean run.
-std::string Difference(const std::string& data, Tree::const_iterator b, Tree::const_iterator a,
-                       const Tree& before, const Tree& after) {
-  std::string text;
-  for (auto [it, end, name] : {std::tuple{b, before.end(), "before"}, {a, after.end(), "after"}}) {
-    if (it == end) continue;
-    const std::string& other = it->second;
-    size_t i = 0;
-    while (i < data.size() && i < other.size() && data[i] == other[i]) ++i;
-    text += std::string(text.empty() ? "" : ", ") + name + ": " + std::to_string(other.size()) +
-            " bytes, first difference at " + std::to_string(i);
+constexpr const char* kShim = TS_FAULT_SHIM;
+
+int Files() {
+  const char* files = std::getenv("TS_SWEEP_FILES");
+  return files ? std::max(2, std::atoi(files)) : 2;
+}
+
+// Files of distinct contents, large enough to take several reads and writes each.
+void Populate(e2e::Harness& h, const std::string& dir) {
+  for (int i = 0; i < Files(); ++i) {
+    const std::string name = std::string(1, static_cast<char>('A' + i % 20)) +
+                             (i >= 20 ? std::to_string(i) : "") + ".TXT";
+    std::string text;
+    for (int line = 0; line < 1500; ++line) text += name + " line " + std::to_string(line) + "\n";
+    h.File(dir + "/" + name, text);
   }
+  h.Drive('C');
+  h.Drive('D');
+  h.Drive('E');
+}
+
+// The same times every time, so that archives made from the files are the same.
+void FixTimes(e2e::Harness& h) {
+  static const auto kFixed = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  for (const char* drive : {"C", "D", "E"})
+    for (const auto& e : fs::recursive_directory_iterator(h.Path(drive)))
+      if (e.is_regular_file() && !e.is_symlink()) fs::last_write_time(e.path(), kFixed);
+}
+
+// The environment that has the k-th call on the drives fail (0: none, only counted).
+std::map<std::string, std::string> FaultEnvironment(e2e::Harness& h, long k) {
+  static const char* const kCodes[] = {"EIO", "ENOSPC", "EACCES", "EROFS"};
+  std::ofstream(h.Path("fault.state"), std::ios::binary) << std::string(4096, '\0');
+  return {{"LD_PRELOAD", kShim},
+          {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+          {"TS_FAULT_STATE", h.Path("fault.state")},
+          // The drives, but for the program's own settings files in C:\TESSARON.
+          {"TS_FAULT_UNDER",
+           h.Path("C/THIDE") + ":" + h.Path("C/WORK") + ":" + h.Path("D/") + ":" + h.Path("E/")},
+          {"TS_FAULT_CALLS", "all"},
+          {"TS_FAULT_AT", std::to_string(k)},
+          {"TS_FAULT_ERRNO", kCodes[k % 4]}};
+}
+
+void ReadFaultState(e2e::Harness& h, Outcome& o) {
+  FaultState s{};
+  std::ifstream(h.Path("fault.state"), std::ios::binary)
+      .read(reinterpret_cast<char*>(&s), sizeof s);
+  o.calls = s.calls;
+  o.fired = s.fired != 0;
+  o.failedCall = std::string(s.failedCall, strnlen(s.failedCall, sizeof s.failedCall));
+}
+
+// Runs a program with the environment, its output to a file; 128 + N when signal N ended it.
+int Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+          const std::string& out) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    ::alarm(60);  // a run that hangs ends
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// tscommand on `line` in D:\WORK, which holds the files, OLD.DAT and the folders OUT and EMPTY.
+Trial Tscommand(const std::string& line, long k, const std::vector<std::string>& prepare = {}) {
+  e2e::Harness h;
+  Populate(h, "D/WORK");
+  h.File("D/WORK/OLD.DAT", "the old data\n");
+  h.Dir("D/WORK/OUT");
+  h.Dir("D/WORK/EMPTY");
+  FixTimes(h);
+  const std::vector<std::string> program = {TS_BINARY_DIR "/tscommand",
+                                            "--drive",
+                                            "C=" + h.Path("C"),
+                                            "--drive",
+                                            "D=" + h.Path("D"),
+                                            "--drive",
+                                            "E=" + h.Path("E"),
+                                            "--cwd",
+                                            "C:\\"};
+  const auto run = [&](const std::string& what, long at) {
+    std::vector<std::string> argv = program;
+    argv.back() = "D:\\WORK";
+    argv.push_back("/C");
+    argv.push_back(what);
+    return Spawn(argv, FaultEnvironment(h, at), h.Path("out.txt"));
+  };
+  for (const std::string& first : prepare) run(first, 0);
+  FixTimes(h);
+  Trial t;
+  t.before = Snapshot(h.root(), false);
+  t.outcome.status = run(line, k);
+  t.outcome.output = ReadAll(h.Path("out.txt"));
+  ReadFaultState(h, t.outcome);
+  t.after = Snapshot(h.root(), false);
+  return t;
+}
+
+// tsfile on a script in D:\WORK (the files only); `prepare` adds to the drives.
+Trial Tsfile(const std::string& keys, long k, bool times,
+             const std::function<void(e2e::Harness&)>& prepare) {
+  e2e::Harness h;
+  Populate(h, "D/WORK");
+  h.cwd = h.Path("D/WORK");
+  FixTimes(h);  // archives the preparation makes are the same each time
+  if (prepare) prepare(h);
+  h.Run("");  // a first start writes the program's own files
+  FixTimes(h);
+  std::string script = keys + "state @s.json\n";
+  for (size_t at = script.find('@'); at != std::string::npos; at = script.find('@', at))
+    script.replace(at, 1, h.root() + "/");
+  Trial t;
+  t.before = Snapshot(h.root(), times);
+  h.env = FaultEnvironment(h, k);
+  h.timeLimitSeconds = 60;
+  const e2e::RunResult r = h.Run(script);
+  t.outcome.status = r.status;
+  t.outcome.output = r.err;
+  if (h.Exists("s.json")) {
+    const nlohmann::json state = h.State("s.json");
+    t.outcome.output += state["messages"].dump() + " errors " + state["errorCount"].dump();
+  } else {
+    t.outcome.output += "(no state)";
+  }
+  // What the copy and move panel says at its end.
+  if (h.Exists("panel.png"))
+    t.outcome.output += " panel: " + e2e::ReadText(h.Screenshot("panel.png"), 203, 190, 28, 15,
+                                                   platform::Font::k8x8);
+  ReadFaultState(h, t.outcome);
+  t.after = Snapshot(h.root(), times);
+  return t;
+}
+
+// Where `data` first differs from what stood at its path in `tree`.
+std::string Difference(const std::string& data, const std::string& path, const Tree& tree,
+                       const char* name) {
+  const auto it = tree.data.find(path);
+  if (it == tree.data.end()) return "";
+  const std::string& other = it->second;
+  size_t i = 0;
+  while (i < data.size() && i < other.size() && data[i] == other[i]) ++i;
+  return std::string(", ") + name + " " + std::to_string(other.size()) + " bytes, differing at " +
+         std::to_string(i);
+}
+
+// The paths that differ between two trees.
+std::string Differing(const Tree& a, const Tree& b) {
+  std::set<std::string> paths;
+  for (const auto* t : {&a, &b})
+    for (const auto& [path, data] : t->data)
+      if (!a.data.count(path) || !b.data.count(path) || a.data.at(path) != b.data.at(path) ||
+          a.meta.at(path) != b.meta.at(path))
+        paths.insert(path);
+  std::string text;
+  for (const std::string& p : paths) text += (text.empty() ? "" : " ") + p;
   return text;
+}
+
+bool Matches(const Tree& now, const Tree& other, const std::string& path) {
+  const auto d = other.data.find(path);
+  return d != other.data.end() && d->second == now.data.at(path) &&
+         other.meta.at(path) == now.meta.at(path);
+}
+
+// Runs `trial` once cleanly and once for every k; checks each failing run against the state
+// before and the clean run's state after. Returns false after the first faulty k.
+bool Sweep(const std::string& what, const std::function<Trial(long)>& trial) {
+  const Trial clean = trial(0);
+  if (clean.outcome.status >= 128 || clean.before == clean.after || clean.outcome.calls == 0) {
+    ADD_FAILURE() << what << " without a failure did not do its work: " << clean.outcome.output;
+    return false;
+  }
+  std::set<std::string> kept;  // contents the clean run keeps somewhere
+  for (const auto& [path, data] : clean.after.data) kept.insert(data);
+  for (long k = 1; k <= clean.outcome.calls; ++k) {
+    const Trial t = trial(k);
+    const Outcome& o = t.outcome;
+    const std::string where =
+        what + ", call " + std::to_string(k) + " (" + o.failedCall + ") failing: " + o.output;
+    bool faulty = false;
+    const auto fault = [&faulty](const std::string& text) {
+      ADD_FAILURE() << text;
+      faulty = true;
+    };
+    if (o.status >= 128) fault("ended by a signal: " + where);
+    std::set<std::string> present;
+    for (const auto& [path, data] : t.after.data) {
+      present.insert(data);
+      if (!Matches(t.after, t.before, path) && !Matches(t.after, clean.after, path))
+        fault(path + " is neither as it was nor as it should be (" + std::to_string(data.size()) +
+              " bytes" + Difference(data, path, t.before, "before") +
+              Difference(data, path, clean.after, "after") + "): " + where);
+    }
+    for (const auto& [path, data] : t.before.data)
+      if (data != "/" && kept.count(data) && !present.count(data))
+        fault("the contents of " + path + " are lost: " + where);
+    if (o.fired && !(t.after == clean.after) && o.status == clean.outcome.status &&
+        o.output == clean.outcome.output)
+      fault("a failure nobody was told of (" + Differing(t.after, clean.after) + "): " + where);
+    if (faulty) return false;  // the first faulty k of a command says enough
+  }
+  return true;
 }
 
 class FaultSweep : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(kShim)) GTEST_SKIP() << "the fault library is not built";
-    char tmpl[] = "/tmp/fault_sweep_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    base_ = tmpl;
-    drives_ = base_ / "drives";
-    const char* files = std::getenv("TS_SWEEP_FILES");
-    files_ = files ? std::max(1, std::atoi(files)) : 1;
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-
-  void Fresh(const std::function<void()>& fixture) {
-    std::error_code ec;
-    fs::remove_all(drives_, ec);
-    fs::create_directories(drives_ / "C" / "WORK" / "OUT");
-    fs::create_directories(drives_ / "C" / "WORK" / "EMPTY");
-    fs::create_directories(drives_ / "D" / "WORK");
-    // Files of distinct contents, large enough to take several reads and writes.
-    for (int i = 0; i < files_; ++i) {
-      const std::string name = std::string(1, static_cast<char>('A' + i % 20)) +
-                               (i >= 20 ? std::to_string(i) : "") + ".TXT";
-      std::string text;
-      for (int line = 0; line < 4000; ++line) text += name + " line " + std::to_string(line) + "\n";
-      std::ofstream(drives_ / "C" / "WORK" / name, std::ios::binary) << text;
-    }
-    std::ofstream(drives_ / "C" / "WORK" / "OLD.DAT", std::ios::binary) << "the old data\n";
-    FixTimes();
-    if (fixture) fixture();
-    FixTimes();
-  }
-
-  void FixTimes() {
-    // The same times every time, so that archives made from the files are the same.
-    for (const auto& e : fs::recursive_directory_iterator(drives_))
-      if (e.is_regular_file()) fs::last_write_time(e.path(), kFixedTime);
-  }
-
-  // Runs tscommand on `line` in C:\WORK with the k-th counted call failing (0: none).
-  Outcome Tscommand(const std::string& line, long k) {
-    return Spawn(
-        {std::string(TS_BINARY_DIR) + "/tscommand", "--drive", "C=" + (drives_ / "C").string(),
-         "--drive", "D=" + (drives_ / "D").string(), "--cwd", "C:\\WORK", "/C", line},
-        k);
-  }
-
-  Outcome Spawn(const std::vector<std::string>& argv, long k) {
-    const fs::path state = base_ / "state", out = base_ / "out.txt";
-    {
-      std::ofstream s(state, std::ios::binary);
-      s << std::string(4096, '\0');
-    }
-    static const char* const kCodes[] = {"EIO", "ENOSPC", "EACCES", "EROFS"};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(fd, 1);
-      ::dup2(fd, 2);
-      ::setenv("LD_PRELOAD", kShim, 1);
-      ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-      ::setenv("TS_FAULT_STATE", state.c_str(), 1);
-      ::setenv("TS_FAULT_UNDER", (drives_.string() + "/").c_str(), 1);
-      ::setenv("TS_FAULT_CALLS", "all", 1);
-      ::setenv("TS_FAULT_AT", std::to_string(k).c_str(), 1);
-      ::setenv("TS_FAULT_ERRNO", kCodes[k % 4], 1);
-      ::setenv("HOME", base_.c_str(), 1);
-      ::alarm(60);  // a run that hangs ends
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    Outcome o;
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    o.output = ReadAll(out);
-    State s{};
-    std::ifstream(state, std::ios::binary).read(reinterpret_cast<char*>(&s), sizeof s);
-    o.calls = s.calls;
-    o.fired = s.fired != 0;
-    o.failedCall = std::string(s.failedCall, strnlen(s.failedCall, sizeof s.failedCall));
-    return o;
-  }
-
-  // Runs `run` once cleanly and once for every k; checks each failing run against the state
-  // before and the clean run's state after.
-  void Sweep(const std::string& what, const std::function<void()>& fixture,
-             const std::function<Outcome(long)>& run) {
-    Fresh(fixture);
-    const Tree before = Snapshot(drives_);
-    const Outcome clean = run(0);
-    ASSERT_GE(clean.status, 0) << what << ": " << clean.output;
-    const Tree after = Snapshot(drives_);
-    ASSERT_NE(before, after) << what << " changed nothing: " << clean.output;
-    ASSERT_GT(clean.calls, 0) << what;
-    std::set<std::string> kept;  // contents the clean run keeps somewhere
-    for (const auto& [path, data] : after) kept.insert(data);
-    for (long k = 1; k <= clean.calls; ++k) {
-      Fresh(fixture);
-      const Outcome o = run(k);
-      const std::string where =
-          what + ", call " + std::to_string(k) + " (" + o.failedCall + ") failing:\n" + o.output;
-      ASSERT_GE(o.status, 0) << "ended by a signal: " << where;
-      const Tree now = Snapshot(drives_);
-      std::set<std::string> present;
-      bool faulty = false;
-      const auto fault = [&faulty](const std::string& text) {
-        ADD_FAILURE() << text;
-        faulty = true;
-      };
-      for (const auto& [path, data] : now) {
-        present.insert(data);
-        const auto b = before.find(path), a = after.find(path);
-        if (!(b != before.end() && b->second == data) && !(a != after.end() && a->second == data))
-          fault(path + " is neither as it was nor as it should be (" + std::to_string(data.size()) +
-                " bytes, " + Difference(data, b, a, before, after) + "): " + where);
-      }
-      for (const auto& [path, data] : before)
-        if (data != "/" && kept.count(data) && !present.count(data))
-          fault("the contents of " + path + " are lost: " + where);
-      if (o.fired && now != after && o.status == 0 && o.output == clean.output)
-        fault("a failure nobody was told of: " + where);
-      if (faulty) return;  // the first faulty k of a command says enough
-    }
-  }
-
-  static constexpr const char* kShim = TS_FAULT_SHIM;
-  const fs::file_time_type kFixedTime = fs::file_time_type::clock::now() - std::chrono::hours(1);
-  fs::path base_, drives_;
-  int files_ = 1;
 };
 
-TEST_F(FaultSweep, TscommandFileCommands) {
-  struct {
-    std::string line;
-    std::function<void()> fixture;
-  } const cases[] = {
-      {"COPY A.TXT D:\\WORK\\A.TXT", nullptr},
-      {"COPY *.TXT OUT", nullptr},
-      {"COPY A.TXT OLD.DAT", nullptr},
-      {"DEL *.TXT", nullptr},
-      {"REN A.TXT Z.TXT", nullptr},
-      {"MD NEW", nullptr},
-      {"RD EMPTY", nullptr},
-  };
-  for (const auto& c : cases)
-    Sweep(c.line, c.fixture, [&](long k) { return Tscommand(c.line, k); });
+// The drive list's keys to the root of a drive (Esc, A, B, C, ... from the top), typed; the
+// panel at the end is kept.
+std::string ToRoot(char drive) {
+  std::string keys;
+  for (char c = 'A'; c <= drive; ++c) keys += "key Down\n";
+  return keys +
+         "key Enter\nclick 212 198\ntype \\\nkey Enter\nwait 10\nscreenshot @panel.png\nkey x\n";
 }
+
+const std::string kFirst = "key Down\nkey Down\n";  // the list's first file
+
+void UsePkzip(e2e::Harness& h) {
+  h.File("C/TESSARON/Viewedit.fhw", "LIST    EDIT    SHEZ    1");
+}
+
+struct SweepCase {
+  std::string name;
+  std::function<Trial(long)> trial;
+};
+
+SweepCase Line(const std::string& line, const std::vector<std::string>& prepare = {}) {
+  return {line, [=](long k) { return Tscommand(line, k, prepare); }};
+}
+
+SweepCase Keys(const std::string& name, const std::string& keys, bool times = false,
+               const std::function<void(e2e::Harness&)>& prepare = nullptr) {
+  return {name, [=](long k) { return Tsfile(keys, k, times, prepare); }};
+}
+
+std::vector<SweepCase> Cases() {
+  return {
+      Line("COPY A.TXT E:\\A.TXT"),
+      Line("COPY *.TXT OUT"),
+      Line("COPY A.TXT OLD.DAT"),
+      Line("DEL *.TXT"),
+      Line("REN A.TXT Z.TXT"),
+      Line("MD NEW"),
+      Line("RD EMPTY"),
+      Line("PKZIP NEW *.TXT"),
+      Line("PKZIP SET OLD.DAT", {"PKZIP SET *.TXT"}),
+      Line("PKUNZIP SET OUT", {"PKZIP SET *.TXT"}),
+      Line("PKUNZIP -o SET", {"PKZIP SET *.TXT", "COPY OLD.DAT A.TXT"}),
+      Line("PKUNZIP SET", {"PKZIP SET *.TXT", "DEL A.TXT"}),
+      Keys("Copy across drives", kFirst + "key c\nkey Enter\n" + ToRoot('E')),
+      Keys("Move on one drive", kFirst + "key m\nkey Enter\n" + ToRoot('D')),
+      Keys("Move across drives", kFirst + "key m\nkey Enter\n" + ToRoot('E')),
+      Keys("Tagged move across drives",
+           kFirst + "key t\nkey Down\nkey t\nkey m\nkey Enter\n" + ToRoot('E')),
+      Keys("Delete with the safety copy", kFirst + "key d\nkey Enter\nwait 10\n"),
+      Keys("Delete without the safety copy", "key s\nkey Enter\n" + kFirst + "key d\nwait 10\n"),
+      Keys("Undelete", kFirst + "key d\nkey Enter\nwait 10\nkey Ctrl+U\nwait 10\n"),
+      Keys("ReName", kFirst + "key n\nkey Enter\nkey Alt+C\ntype Z.TXT\nkey Enter\n"),
+      Keys("Read-only attribute", kFirst + "key i\nclick 410 274\nkey Esc\n"),
+      Keys("Time and date",
+           kFirst + "click 496 131\nkey Enter\nkey Alt+C\ntype 6\nkey Enter\nkey Alt+C\ntype 15\n"
+                    "key Enter\nkey Alt+C\ntype 94\nkey Enter\nkey Alt+C\ntype 8\nkey Enter\n"
+                    "key Alt+C\ntype 30\nkey Enter\nkey Alt+C\ntype 58\nkey Enter\n",
+           true),
+      Keys("Make Dir", "key Ctrl+D\nclick 212 198\ntype NEWDIR\nkey Enter\n"),
+      Keys("Compress", kFirst + "key Alt+C\nkey Enter\nwait 10\nkey Esc\n"),
+      Keys("UnCompress", kFirst + "key Alt+U\nkey Enter\nwait 10\nkey Esc\n", false,
+           [](e2e::Harness& h) {
+             Spawn({TS_BINARY_DIR "/tslzw", h.Path("D/WORK/B.TXT"), h.Path("D/WORK/A.LZW")}, {},
+                   h.Path("out.txt"));
+           }),
+      Keys("UnCompress with PKUNZIP", kFirst + "key Alt+U\nkey Enter\nkey Space\n", false,
+           [](e2e::Harness& h) {
+             UsePkzip(h);
+             Spawn({TS_BINARY_DIR "/tscommand", "--drive", "C=" + h.Path("C"), "--drive",
+                    "D=" + h.Path("D"), "--cwd", "D:\\WORK", "/C", "PKZIP -a A0 *.TXT"},
+                   {}, h.Path("out.txt"));
+             fs::remove(h.Path("D/WORK/A.TXT"));
+           }),
+  };
+}
+
+class EveryCall : public FaultSweep, public ::testing::WithParamInterface<SweepCase> {};
+
+TEST_P(EveryCall, FailingLosesNothingAndIsTold) {
+  Sweep(GetParam().name, GetParam().trial);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
+  std::string name;
+  for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, EveryCall, ::testing::ValuesIn(Cases()), CaseName);
 
 // Known to fail: a redirection truncates the file it names before the command writes, so a
 // failing write loses the old contents, and a failing call after the file is made leaves it
 // empty under its name. Run with --gtest_also_run_disabled_tests.
 TEST_F(FaultSweep, DISABLED_TscommandRedirection) {
   for (const std::string line : {"ECHO hello > NEW.TXT", "ECHO hello > OLD.DAT"})
-    Sweep(line, nullptr, [&](long k) { return Tscommand(line, k); });
+    Sweep(line, [&](long k) { return Tscommand(line, k); });
 }
 
-TEST_F(FaultSweep, TscommandArchives) {
-  const auto packed = [this] { Tscommand("PKZIP SET *.TXT", 0); };
-  struct {
-    std::string line;
-    std::function<void()> fixture;
-  } const cases[] = {
-      {"PKZIP NEW *.TXT", nullptr},
-      {"PKZIP SET OLD.DAT", packed},
-      {"PKUNZIP SET OUT", packed},
-      {"PKUNZIP -o SET",
-       [&] {
-         packed();
-         std::ofstream(drives_ / "C" / "WORK" / "A.TXT", std::ios::binary) << "changed\n";
-       }},
-  };
-  for (const auto& c : cases)
-    Sweep(c.line, c.fixture, [&](long k) { return Tscommand(c.line, k); });
+// Known to fail: with a call failing in the middle, the ZIP run of tagged files can leave a
+// file inside tmp# (told as "Can't be Moved!"), and Compress with PKZIP can pack a file with
+// another time than it has without a word. Run with --gtest_also_run_disabled_tests.
+TEST_F(FaultSweep, DISABLED_FileManagerZipRuns) {
+  const auto usePkzip = UsePkzip;
+  Sweep("Compress with PKZIP", [&](long k) {
+    return Tsfile(kFirst + "key Alt+C\nkey Enter\ntype ARCH\nkey Enter\n", k, false, usePkzip);
+  });
+  Sweep("Tagged ZIP run with Zap", [&](long k) {
+    return Tsfile(
+        kFirst + "key T\nkey Down\nkey T\nkey Alt+C\nkey Enter\ntype ARCH\nkey Enter\nkey a\n", k,
+        false, usePkzip);
+  });
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // every process of a run (the count lives in a shared file), and fails the k-th with a chosen
 // errno. The environment sets it up:
 //   TS_FAULT_STATE  a file of at least 4 kB, zeroed: the shared count (without it: inert)
-//   TS_FAULT_UNDER  only calls on paths (or descriptors of files) beneath this folder count
+//   TS_FAULT_UNDER  only calls on paths (or descriptors of files) beneath these folders count
+//                   (separated by ':')
 //   TS_FAULT_CALLS  the calls that count, "open,write,..." or "all"
 //   TS_FAULT_AT     the number of the call that fails (0: none; the count is still kept)
 //   TS_FAULT_ERRNO  the errno it fails with: EIO, ENOSPC, EACCES or EROFS
@@ -37,7 +38,6 @@ struct Shared {
 struct Setup {
   Shared* shared = nullptr;
   const char* under = nullptr;
-  size_t underLength = 0;
   const char* calls = nullptr;
   long at = 0;
   int code = EIO;
@@ -63,7 +63,6 @@ Setup& Get() {
     syscall(SYS_close, fd);
     if (map == MAP_FAILED) return s;
     s.shared = static_cast<Shared*>(map);
-    s.underLength = strlen(s.under);
     s.calls = getenv("TS_FAULT_CALLS");
     const char* at = getenv("TS_FAULT_AT");
     s.at = at ? atol(at) : 0;
@@ -81,8 +80,17 @@ bool Chosen(const Setup& s, const char* name) {
   return false;
 }
 
+// TS_FAULT_UNDER may name several folders, separated by ':'.
 bool Beneath(const Setup& s, const char* path) {
-  return path && strncmp(path, s.under, s.underLength) == 0;
+  if (!path) return false;
+  for (const char* p = s.under; *p;) {
+    const char* end = strchr(p, ':');
+    const size_t n = end ? static_cast<size_t>(end - p) : strlen(p);
+    if (n > 0 && strncmp(path, p, n) == 0) return true;
+    if (!end) break;
+    p = end + 1;
+  }
+  return false;
 }
 
 bool FdBeneath(const Setup& s, int fd) {

@@ -162,9 +162,13 @@ std::string CopyOut(zip_t* zip, zip_uint64_t index, int fd) {
 std::string Fill(zip_t* zip, zip_uint64_t index, const EntryInfo& info, int fd) {
   std::string error = CopyOut(zip, index, fd);
   if (error.empty()) {
+    // A file system that keeps no modes or times (EPERM, ENOTSUP) still gets the data.
     struct timespec times[2] = {{info.st.mtime, 0}, {info.st.mtime, 0}};
-    ::futimens(fd, times);
-    ::fchmod(fd, info.mode);
+    const auto failed = [](int result) {
+      return result != 0 && errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP;
+    };
+    if (failed(::futimens(fd, times)) || failed(::fchmod(fd, info.mode)))
+      error = std::string("write error: ") + std::strerror(errno);
   }
   return error;
 }
