@@ -5,15 +5,20 @@
 #   find -iname PATTERN -printf '%s %p\n'   the same walk with the sizes the results need
 #   find -iname PATTERN                     the walk alone
 # with two patterns: *.TXT (half the files) and F?????01.DAT (about 1 in 100). Every timing is
-# the best of five runs, the three taking turns. Prints the times and the ratios (tsfile /
-# peer; below 1 means tsfile is faster), also with the program's own start and exit (a run of
-# an empty script, timed beside them) taken off.
+# the median of five rounds, the three taking turns (the one going first changing from round to
+# round). The program's results are checked against find's (their count, from the state of an
+# untimed run: writing the state takes time of its own). Prints the times and the ratios
+# (tsfile / peer; below 1 means tsfile is faster), also with the program's own start and exit
+# (a run of an empty script, timed beside them) taken off. The last lines are
+# "ratio[find PATTERN] = R" (against find -printf) for bench/run_all.sh.
 #
 #   bench/find_file.sh [TSFILE]
 #
 # TSFILE defaults to build/tsfile; it is not built here.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/bench_lib.sh
+. "$root/bench/bench_lib.sh"
 tsfile=$(realpath -m -- "${1:-$root/build/tsfile}")  # the runs start in another folder
 runs=5
 [ -x "$tsfile" ] || { echo "no tsfile at $tsfile (build the target tsfile first)" >&2; exit 1; }
@@ -44,13 +49,11 @@ for ((a = 0; a < 40; a++)); do
   done
 done
 
-# Wall time of one run of a command, in microseconds.
+# Wall time of one run of a command, in microseconds; a run that fails ends the benchmark.
 elapsed() {
-  local t0 t1
-  t0=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1
-  t1=$EPOCHREALTIME
-  echo $((${t1/./} - ${t0/./}))
+  elapsed_us "$@"
+  ((status == 0)) || { echo "FAILED: $* ended with status $status" >&2; exit 1; }
+  echo "$us"
 }
 
 # The Find command typed into the program; with a second argument the state is written there
@@ -71,33 +74,42 @@ start_only() {
 find_sizes() { find "$drive" -iname "$1" -printf '%s %p\n'; }
 find_plain() { find "$drive" -iname "$1"; }
 
-best_start=''
-for ((r = 0; r < runs; r++)); do
-  t=$(elapsed start_only)
-  if [ -z "$best_start" ] || [ "$t" -lt "$best_start" ]; then best_start=$t; fi
-done
-awk -v t="$best_start" 'BEGIN { printf "tsfile start and exit alone: %.1f ms\n", t / 1000 }'
+starts=()
+for ((r = 0; r < runs; r++)); do starts+=("$(elapsed start_only)"); done
+med_start=$(median "${starts[@]}")
+awk -v t="$med_start" 'BEGIN { printf "tsfile start and exit alone: %.1f ms\n", t / 1000 }'
 
+ratios=()
 for pattern in '*.TXT' 'F?????01.DAT'; do
-  best_ts='' best_sizes='' best_plain=''
+  ts_t=() sizes_t=() plain_t=()
   for ((r = 0; r < runs; r++)); do
-    t=$(elapsed find_file "$pattern")
-    if [ -z "$best_ts" ] || [ "$t" -lt "$best_ts" ]; then best_ts=$t; fi
-    t=$(elapsed find_sizes "$pattern")
-    if [ -z "$best_sizes" ] || [ "$t" -lt "$best_sizes" ]; then best_sizes=$t; fi
-    t=$(elapsed find_plain "$pattern")
-    if [ -z "$best_plain" ] || [ "$t" -lt "$best_plain" ]; then best_plain=$t; fi
+    # The three in turn, starting one further on each round.
+    for ((k = 0; k < 3; k++)); do
+      case $(((r + k) % 3)) in
+        0) ts_t+=("$(elapsed find_file "$pattern")") ;;
+        1) sizes_t+=("$(elapsed find_sizes "$pattern")") ;;
+        2) plain_t+=("$(elapsed find_plain "$pattern")") ;;
+      esac
+    done
   done
+  med_ts=$(median "${ts_t[@]}")
+  med_sizes=$(median "${sizes_t[@]}")
+  med_plain=$(median "${plain_t[@]}")
   find_file "$pattern" "$work/state.json" >/dev/null 2>&1
   # One found path a line, each starting with its (escaped) backslash.
   found=$(grep -c '^ *"[\\]' "$work/state.json" || true)
   peer=$(find_plain "$pattern" | wc -l)
-  awk -v p="$pattern" -v f="$found" -v n="$peer" -v ts="$best_ts" -v s="$best_sizes" \
-    -v pl="$best_plain" -v st="$best_start" 'BEGIN {
+  [ "$found" -eq "$peer" ] ||
+    { echo "FAILED: Find File found $found files of $pattern, find $peer" >&2; exit 1; }
+  awk -v p="$pattern" -v f="$found" -v n="$peer" -v ts="$med_ts" -v s="$med_sizes" \
+    -v pl="$med_plain" -v st="$med_start" 'BEGIN {
       printf "%-13s tsfile %8.1f ms (%s found)   find -printf %8.1f ms   find %8.1f ms (%d found)\n",
         p, ts / 1000, f, s / 1000, pl / 1000, n
       printf "%-13s ratio tsfile / find -printf %.2f   tsfile / find %.2f\n", "", ts / s, ts / pl
       printf "%-13s without the start and exit: / find -printf %.2f   / find %.2f\n", "",
         (ts - st) / s, (ts - st) / pl
     }'
+  ratios+=("$(awk -v p="$pattern" -v ts="$med_ts" -v s="$med_sizes" \
+    'BEGIN { printf "ratio[find %s] = %.2f", p, ts / s }')")
 done
+printf '%s\n' "${ratios[@]}"

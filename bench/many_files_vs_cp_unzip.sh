@@ -13,17 +13,19 @@
 #   bench/many_files_vs_cp_unzip.sh [TSCOMMAND] [N] [ROUNDS]
 #
 # TSCOMMAND defaults to build/tscommand (not built here); N to 10000; ROUNDS to 5 (at least 5).
-# The last lines are "ratio[copy] = R", "ratio[unzip] = R", "ratio[zip] = R" and
-# "ratio[zip size] = R" for bench/run_all.sh.
+# The lines "ratio[copy] = R", "ratio[unzip] = R", "ratio[zip] = R" and "ratio[zip size] = R"
+# are for bench/run_all.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/bench_lib.sh
+. "$root/bench/bench_lib.sh"
 tscommand=$(realpath -m -- "${1:-$root/build/tscommand}")
 n=${2:-10000}
 rounds=${3:-5}
 texts_wanted=1000
 [ -x "$tscommand" ] || { echo "no tscommand at $tscommand (build it first)" >&2; exit 1; }
 ((rounds >= 5)) || { echo "ROUNDS must be at least 5" >&2; exit 1; }
-for tool in zip unzip bc; do
+for tool in zip unzip; do
   command -v $tool >/dev/null || { echo "$tool not found (Debian package $tool)" >&2; exit 1; }
 done
 
@@ -43,13 +45,6 @@ done
 
 ts() { "$tscommand" --drive "C=$work/C" /C "$1"; }
 fresh() { rm -rf "$work/C/$1" "$work/PEER" "$work/CHECK"; mkdir -p "$work/C/$1" "$work/PEER"; }
-# Fails the benchmark unless folder $2 holds exactly the files of folder $1, byte for byte.
-same_tree() {
-  diff -rq "$1" "$2" >"$work/diff.txt" 2>&1 && return 0
-  echo "FAILED: $3: $2 differs from $1:" >&2
-  head -5 "$work/diff.txt" >&2
-  exit 1
-}
 # Fails the benchmark unless archive $1 unpacks to exactly the files of folder $2.
 archive_holds() {
   rm -rf "$work/CHECK"
@@ -58,49 +53,7 @@ archive_holds() {
   same_tree "$2" "$work/CHECK" "$3"
 }
 
-# Wall time of one run of a command, in microseconds; the command's status is kept in $status.
-elapsed_us() {
-  local t0 t1
-  t0=$EPOCHREALTIME
-  status=0
-  "$@" >/dev/null 2>&1 || status=$?
-  t1=$EPOCHREALTIME
-  us=$((${t1/./} - ${t0/./}))
-}
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
-# One job NAME, run through the functions NAME_prepare (before each run, not timed),
-# NAME_ours, NAME_peer and their checks NAME_check_ours and NAME_check_peer, the two sides
-# taking turns going first. Leaves the medians in $ours_med and $peer_med.
-job() {
-  local name=$1
-  local -a ours_t=() peer_t=()
-  local r side
-  for ((r = 0; r < rounds; r++)); do
-    for side in ours peer; do
-      if ((r % 2)); then side=$([ "$side" = ours ] && echo peer || echo ours); fi
-      "${name}_prepare"
-      elapsed_us "${name}_$side"
-      ((status == 0)) || { echo "FAILED: $name: $side ended with status $status" >&2; exit 1; }
-      "${name}_check_$side"
-      if [ "$side" = ours ]; then ours_t+=("$us"); else peer_t+=("$us"); fi
-    done
-  done
-  ours_med=$(median "${ours_t[@]}")
-  peer_med=$(median "${peer_t[@]}")
-}
-declare -A ratios
-report() {
-  local what=$1 key=$2 peer_name=$3 goal=$4
-  local ratio
-  ratio=$(echo "scale=4; $ours_med / $peer_med" | bc -l)
-  printf '%-34s ours %8.1f ms   %-6s %8.1f ms   ratio %5.2f  (goal %s; medians of %d)\n' \
-    "$what" "$(echo "$ours_med / 1000" | bc -l)" "$peer_name" "$(echo "$peer_med / 1000" | bc -l)" \
-    "$ratio" "$goal" "$rounds"
-  ratios[$key]=$ratio
-}
-
-# The job functions are called through job's names.
+# The job functions are called through alternate's names.
 # shellcheck disable=SC2317
 {
   copy_prepare() { fresh DST; }
@@ -129,13 +82,11 @@ report() {
 }
 
 ours_size=0 peer_size=0
-job copy
-report "COPY *.* of $n files" copy "cp -r" 1.5
-job unzip
-report "PKUNZIP of $n entries" unzip "unzip" 1.2
-job zip
-report "PKZIP of $texts_wanted text files" zip "zip -r" 1.0
-printf 'archive sizes: ours %d bytes, zip -r %d bytes\n' "$ours_size" "$peer_size"
-ratios[zip size]=$(echo "scale=4; $ours_size / $peer_size" | bc -l)
-
-for key in copy unzip zip "zip size"; do printf 'ratio[%s] = %.2f\n' "$key" "${ratios[$key]}"; done
+alternate copy "$rounds"
+report "COPY *.* of $n files" copy "cp -r" 1.5 "$rounds"
+alternate unzip "$rounds"
+report "PKUNZIP of $n entries" unzip "unzip" 1.2 "$rounds"
+alternate zip "$rounds"
+report "PKZIP of $texts_wanted text files" zip "zip -r" 1.0 "$rounds"
+awk -v o="$ours_size" -v p="$peer_size" 'BEGIN {
+  printf "archive sizes: ours %d bytes, zip -r %d bytes\nratio[zip size] = %.2f\n", o, p, o / p }'
