@@ -10,6 +10,7 @@ packages=(
   console-data nlohmann-json3-dev libcli11-dev libinih-dev googletest libgtest-dev libgmock-dev
   zip unzip ncompress clang libclang-rt-14-dev imagemagick libgif-dev
   xvfb xdotool openbox x11-utils
+  desktop-file-utils appstream lintian dpkg-dev man-db file
 )
 
 missing=()

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/program_version.h"
+
 namespace app {
 
 std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
@@ -19,11 +21,21 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       ->type_name("FILE")
       ->needs(headless);
   cli.add_flag("--no-sound", line.noSound, "No audio output");
-  cli.add_option("tail", tail, "A: sounds on the FM synthesizer instead of the PC speaker");
+  cli.set_version_flag("--version", platform::VersionLine("tsfile"), "Print the version and end");
+  // The words after the options are the program's command tail, as DOS gave it; "A" is the
+  // one it knows.
+  cli.add_option(
+         "A", tail,
+         "The command tail: A plays the sounds on the FM synthesizer instead of the PC speaker")
+      ->type_name("");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     out << cli.help();
+    exitStatus = 0;
+    return std::nullopt;
+  } catch (const CLI::CallForVersion& e) {
+    out << e.what() << "\n";
     exitStatus = 0;
     return std::nullopt;
   } catch (const CLI::ParseError& e) {

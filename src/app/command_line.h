@@ -20,8 +20,8 @@ struct CommandLine {
   std::string commandTail;  // the positional arguments joined by blanks ("A" = FM sound)
 };
 
-// Parses the arguments. On --help the usage goes to `out` and the result is empty with
-// exitStatus 0; on a bad command line the message goes to `err` and exitStatus is 2.
+// Parses the arguments. On --help the usage (on --version the version) goes to `out` and the result
+// is empty with exitStatus 0; on a bad command line the message goes to `err` and exitStatus is 2.
 std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
                                             std::ostream& err, int& exitStatus);
 

@@ -84,14 +84,17 @@ dos::Config FirstRun(const FirstRunPaths& paths) {
 
 std::string FindDataDir() {
   std::error_code ec;
-#ifdef TS_DATA_DIR
-  if (fs::is_directory(TS_DATA_DIR, ec)) return TS_DATA_DIR;
-#endif
+  // An installed binary takes the data installed with it, wherever the tree it was built
+  // from is (or whether it is there at all); a binary in its build folder has none beside it
+  // and takes the source tree's.
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
     const fs::path installed = exe.parent_path().parent_path() / "share" / "tessaron";
-    if (fs::is_directory(installed, ec)) return installed.string();
+    if (fs::is_regular_file(installed / "THelp.fhw", ec)) return installed.string();
   }
+#ifdef TS_DATA_DIR
+  if (fs::is_directory(TS_DATA_DIR, ec)) return TS_DATA_DIR;
+#endif
   return "";
 }
 

@@ -25,8 +25,9 @@ FirstRunPaths DefaultFirstRunPaths(const std::string& configPath, const std::str
 // std::runtime_error with the reason when it cannot.
 dos::Config FirstRun(const FirstRunPaths& paths);
 
-// The program's data folder: the source tree's data/ for a build, else share/tessaron beside
-// the installed binary ("" when neither exists).
+// The program's data folder: share/tessaron beside an installed binary (../share/tessaron
+// from its folder), else the source tree's data/ for a binary in its build folder ("" when
+// neither exists).
 std::string FindDataDir();
 
 }  // namespace app

@@ -179,6 +179,10 @@ std::optional<LauncherOptions> ParseLauncherArgs(int argc, const char* const* ar
       options.tsfile = argv[++i];
     } else if (arg.starts_with(flag) && arg.size() > flag.size() && arg[flag.size()] == '=') {
       options.tsfile = arg.substr(flag.size() + 1);
+    } else if (arg == "--version") {
+      options.showVersion = true;
+    } else if (arg.starts_with("--open=")) {
+      options.startDir = arg.substr(std::string_view("--open=").size());
     } else {
       options.args.emplace_back(arg);
     }
@@ -191,12 +195,23 @@ std::optional<LauncherOptions> ParseLauncherArgs(int argc, const char* const* ar
   // tsfile starts in another directory than ours: a relative path must not change meaning.
   const std::filesystem::path absolute = std::filesystem::absolute(options.tsfile, ec);
   if (!ec) options.tsfile = absolute.string();
+  if (!options.startDir.empty()) {
+    const std::filesystem::path dir = std::filesystem::absolute(options.startDir, ec);
+    if (!ec) options.startDir = dir.string();
+  }
   return options;
 }
 
 int RunLauncher(const LauncherOptions& options, shell::Console& console, std::ostream& err) {
-  std::string workingDir = CurrentHostDir();  // the first start is where we were started
-  std::optional<BatchPrint> afterBatch;       // T6.BAT as its last run left it
+  // The first start is where we were started, or in the folder we were asked to open (a
+  // folder that is not there is reported, and the start is where it would have been).
+  std::string workingDir = CurrentHostDir();
+  std::error_code ec;
+  if (!options.startDir.empty() && std::filesystem::is_directory(options.startDir, ec))
+    workingDir = options.startDir;
+  else if (!options.startDir.empty())
+    err << "tessaron: " << options.startDir << ": no such folder\n";
+  std::optional<BatchPrint> afterBatch;  // T6.BAT as its last run left it
   int untouched = 0;
   for (;;) {
     const int status = StartTsfile(options, workingDir, err);

@@ -28,14 +28,19 @@ struct LauncherOptions {
   int repeatLimit = 3;
   // The batch runs in the text console of a window of its own (else on `console`).
   bool consoleWindow = false;
+  bool showVersion = false;  // --version: the launcher's version, nothing started
+  // --open=DIR: the host folder of the first start ("" = where the launcher was started). The
+  // desktop's entry passes the folder the user opened with it, or nothing.
+  std::string startDir;
 };
 
 // Whether tsfile's arguments make it run headless (then so does the batch).
 bool RunsHeadless(const LauncherOptions& options);
 
 // Splits the launcher's own --tsfile PATH (or --tsfile=PATH) off its arguments; everything
-// else is tsfile's, in order. Without --tsfile, tsfile is looked for beside the launcher's own
-// executable. Returns nothing, with `error` set, when --tsfile has no value.
+// else is tsfile's, in order, except --version (the launcher's own version) and --open=DIR. Without
+// --tsfile, tsfile is looked for beside the launcher's own executable. Returns nothing, with
+// `error` set, when --tsfile has no value.
 std::optional<LauncherOptions> ParseLauncherArgs(int argc, const char* const* argv,
                                                  std::string& error);
 

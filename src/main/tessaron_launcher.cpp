@@ -12,6 +12,7 @@
 #include "app/launcher.h"
 #include "dos/shell/console.h"
 #include "platform/process_environment.h"
+#include "platform/program_version.h"
 
 int main(int argc, char** argv) {
   std::string error;
@@ -19,6 +20,10 @@ int main(int argc, char** argv) {
   if (!options) {
     std::cerr << "tessaron: " << error << "\n";
     return 2;
+  }
+  if (options->showVersion) {
+    std::cout << platform::VersionLine("tessaron") << "\n";
+    return 0;
   }
   options->env = platform::ProcessEnvironment();
   options->consoleWindow = !app::RunsHeadless(*options);

@@ -18,6 +18,7 @@
 #include "dos/shell/console.h"
 #include "dos/shell/interpreter.h"
 #include "platform/process_environment.h"
+#include "platform/program_version.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
       ->allow_extra_args(false);  // one folder per --drive: what follows is the command
   app.add_option("--config", configPath, "the configuration file")->type_name("FILE");
   app.add_option("--cwd", cwd, "the current drive and directory")->type_name("X:\\DIR");
+  app.set_version_flag("--version", platform::VersionLine("tscommand"),
+                       "Print the version and end");
   app.prefix_command();  // everything from "/C" or the batch file on is ours
   app.footer(
       "  /C LINE     runs one command line\n  BATCHFILE   runs a batch file (a DOS path)\n"

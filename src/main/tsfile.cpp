@@ -1,3 +1,5 @@
 #include "app/tsfile_main.h"
 
-int main(int argc, char** argv) { return app::TsfileMain(argc, argv); }
+int main(int argc, char** argv) {
+  return app::TsfileMain(argc, argv);
+}

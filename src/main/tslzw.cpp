@@ -11,11 +11,13 @@
 #include <string>
 
 #include "compress/lzw_host.h"
+#include "platform/program_version.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Compresses SRC into the .LZW file DST, or with -d expands it back."};
   bool expand = false;
   std::string source, target;
+  app.set_version_flag("--version", platform::VersionLine("tslzw"), "Print the version and end");
   app.add_flag("-d,--decompress", expand, "expand the .LZW file SRC into DST");
   app.add_option("SRC", source, "the file to read")->required();
   app.add_option("DST", target, "the file to write (replaced when it exists)")->required();

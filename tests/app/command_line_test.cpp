@@ -66,8 +66,20 @@ TEST(CommandLine, HelpListsTheOptions) {
   const Parsed p = Parse({"--help"});
   EXPECT_FALSE(p.line);
   EXPECT_EQ(p.status, 0);
-  for (const char* option : {"--drive", "--config", "--headless", "--script", "--no-sound"})
+  for (const char* option :
+       {"--drive", "--config", "--headless", "--script", "--no-sound", "--version"})
     EXPECT_NE(p.out.find(option), std::string::npos) << option;
+  // The positional words are named for what they are: the command tail, where A is FM sound.
+  EXPECT_NE(p.out.find("[A...]"), std::string::npos) << p.out;
+  EXPECT_NE(p.out.find("A plays the sounds on the FM synthesizer"), std::string::npos) << p.out;
+}
+
+TEST(CommandLine, VersionIsPrintedAndNothingRuns) {
+  const Parsed p = Parse({"--version", "--headless"});
+  EXPECT_FALSE(p.line);
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.out.rfind("tsfile ", 0), 0u) << p.out;
+  EXPECT_EQ(p.err, "");
 }
 
 }  // namespace

@@ -171,6 +171,32 @@ TEST_F(LauncherTest, NeverLaysOutAFirstRunOfItsOwn) {
   EXPECT_FALSE(fs::exists(root_ + "/XDG_DATA_HOME"));
 }
 
+TEST_F(LauncherTest, OpenStartsTheFirstRunInTheFolderAndLaterOnesAtHome) {
+  fs::create_directories(root_ + "/C/WORK");
+  app::LauncherOptions options;
+  options.tsfile = StandIn(std::string("if [ \"$n\" -eq 1 ]; then ") + kWriteBatch +
+                           "; else rm -f \"$H/T6.BAT\"; fi; exit 0");
+  options.args = {"--drive=C=" + root_ + "/C"};
+  options.env = {"PATH=/usr/bin:/bin"};
+  options.startDir = root_ + "/C/WORK";
+  std::ostringstream err;
+  EXPECT_EQ(app::RunLauncher(options, console_, err), 0) << err.str();
+  const std::vector<std::string> runs = Runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].substr(0, runs[0].find('|')), fs::canonical(root_ + "/C/WORK").string());
+  EXPECT_EQ(runs[1].substr(0, runs[1].find('|')), fs::canonical(home_).string());
+
+  // A folder that is not there is said, and the start is where the launcher was started.
+  fs::remove(root_ + "/runs.txt");
+  options.startDir = root_ + "/GONE";
+  options.tsfile = StandIn("exit 0");
+  err.str("");
+  EXPECT_EQ(app::RunLauncher(options, console_, err), 0);
+  EXPECT_NE(err.str().find(root_ + "/GONE: no such folder"), std::string::npos) << err.str();
+  ASSERT_EQ(Runs().size(), 1u);
+  EXPECT_EQ(Runs()[0].substr(0, Runs()[0].find('|')), fs::current_path().string());
+}
+
 TEST_F(LauncherTest, TsfileThatCannotBeStartedIsReported) {
   app::LauncherOptions options;
   options.tsfile = root_ + "/no-such-program";
@@ -199,6 +225,20 @@ TEST(LauncherArgs, TsfileOptionIsTakenOffAndTheRestPassedOnInOrder) {
   o = app::ParseLauncherArgs(1, plain, error);
   ASSERT_TRUE(o);
   EXPECT_EQ(o->tsfile, (fs::read_symlink("/proc/self/exe").parent_path() / "tsfile").string());
+
+  // --open=DIR and --version are the launcher's own; an empty --open= (the desktop entry
+  // started without a folder) is none.
+  const char* own[] = {"tessaron", "--open=rel/dir", "--version", "--open", "A"};
+  o = app::ParseLauncherArgs(5, own, error);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->startDir, (fs::current_path() / "rel/dir").string());
+  EXPECT_TRUE(o->showVersion);
+  EXPECT_EQ(o->args, (std::vector<std::string>{"--open", "A"}));
+  const char* empty[] = {"tessaron", "--open="};
+  o = app::ParseLauncherArgs(2, empty, error);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->startDir, "");
+  EXPECT_FALSE(o->showVersion);
 
   const char* missing[] = {"tessaron", "--tsfile"};
   EXPECT_FALSE(app::ParseLauncherArgs(2, missing, error));

@@ -39,7 +39,7 @@ int Spawn(const std::vector<std::string>& args, const std::string& cwd,
     dup2(err, 2);
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     if (timeLimitSeconds > 0) alarm(static_cast<unsigned>(timeLimitSeconds));
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;
@@ -130,7 +130,7 @@ bool Harness::Exists(const std::string& rel) const {
 }
 
 std::vector<std::string> Harness::Arguments() const {
-  std::vector<std::string> args = {TS_BINARY_DIR "/tsfile"};
+  std::vector<std::string> args = {tsfile};
   if (passDrives) {
     args.push_back("--config");
     args.push_back(Path("tessaron.ini"));
@@ -157,6 +157,10 @@ RunResult Harness::RunWindow(const std::vector<std::string>& extraArgs) {
 RunResult Harness::Launch(const std::vector<std::string>& binaryArgs) {
   std::vector<std::string> args = wrapper;
   args.insert(args.end(), binaryArgs.begin(), binaryArgs.end());
+  return Command(args);
+}
+
+RunResult Harness::Command(const std::vector<std::string>& args) {
   RunResult r;
   r.status = Spawn(args, cwd, env, Path("stdout.txt"), Path("stderr.txt"), timeLimitSeconds);
   r.out = Read("stdout.txt");

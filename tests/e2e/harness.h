@@ -58,6 +58,9 @@ class Harness {
   RunResult Run(const std::string& script, const std::vector<std::string>& extraArgs = {});
   // The same run with a window instead of --headless --script.
   RunResult RunWindow(const std::vector<std::string>& extraArgs = {});
+  // Runs any program (args[0] a path, or a name looked up on PATH) from `cwd` with `env`,
+  // without the wrapper.
+  RunResult Command(const std::vector<std::string>& args);
   // The arguments of a run: the binary, then the drives and configuration when passDrives.
   std::vector<std::string> Arguments() const;
   nlohmann::json State(const std::string& rel) const;
@@ -70,6 +73,8 @@ class Harness {
   std::map<std::string, std::string> env;
   // Off for a first run: no --drive options and no --config.
   bool passDrives = true;
+  // The file manager that runs: the build's own, unless a test runs an installed one.
+  std::string tsfile = TS_BINARY_DIR "/tsfile";
   // Words run before the binary, which they start (for example setpriv to drop privileges).
   std::vector<std::string> wrapper;
   // A run still going after this many seconds is ended by SIGALRM (0: no limit).
