@@ -2,6 +2,7 @@
 
 #include "app/commands.h"
 #include "app/open_entry.h"
+#include "app/window_title.h"
 #include "filelist/drive_panel.h"
 #include "filelist/file_table.h"
 #include "filelist/list_view.h"
@@ -49,6 +50,7 @@ void MainLoop(App& app) {
   ui::Ui& ui = app.ui;
   filelist::ListPosition& pos = app.list.pos;
   for (;;) {
+    ShowEntryInTitle(app);
     // Two looks at the driver bring the pointer position up to date.
     ui::MouseState(ui);
     ui::MouseState(ui);

@@ -4,6 +4,7 @@
 // runs; everything goes through Machine.
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -30,6 +31,9 @@ class Backend {
   // FM chip (OPL2): one register write.
   virtual void FmWrite(uint8_t reg, uint8_t value) = 0;
   virtual bool IsHeadless() const = 0;
+  // The window's title (UTF-8), outside the picture; a back end without a title bar keeps
+  // nothing.
+  virtual void SetTitle(const std::string& /*title*/) {}
 };
 
 }  // namespace platform

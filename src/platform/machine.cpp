@@ -49,9 +49,16 @@ std::vector<std::string> AsUnicode(const std::vector<std::string>& texts) {
 
 }  // namespace
 
+void Machine::SetTitle(const std::string& title) {
+  if (title == title_) return;
+  title_ = title;
+  backend_->SetTitle(title);
+}
+
 nlohmann::json Machine::DumpState() {
   nlohmann::json state = stateProvider ? stateProvider() : nlohmann::json::object();
   state["screenMode"] = display.Mode();
+  state["windowTitle"] = title_;
   if (display.Mode() == kModeText) {
     nlohmann::json rows = nlohmann::json::array();
     for (int row = 0; row < Display::kTextRows; ++row) {

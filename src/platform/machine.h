@@ -59,6 +59,10 @@ class Machine {
   // (Down) key while wheelMovesCursor is set, else nothing. True when a key was typed.
   bool MouseWheel(int rows);
   bool IsHeadless() const { return backend_->IsHeadless(); }
+  // The window's title (UTF-8): handed to the back end when it changes, and kept for the
+  // state JSON.
+  void SetTitle(const std::string& title);
+  const std::string& Title() const { return title_; }
   Backend& backend() { return *backend_; }
 
   // What runs in the text console ("" when nothing does), for the state JSON.
@@ -67,12 +71,13 @@ class Machine {
   // The program's state for the headless `state` command; set by the application.
   std::function<nlohmann::json()> stateProvider;
   // The state JSON: the provider's fields, the journal since the previous dump (which is then
-  // cleared) and the screen mode; in the text mode also the console: what runs in it and the
-  // 25 rows of text as Unicode.
+  // cleared), the window title and the screen mode; in the text mode also the console: what runs in
+  // it and the 25 rows of text as Unicode.
   nlohmann::json DumpState();
 
  private:
   std::unique_ptr<Backend> backend_;
+  std::string title_;
 };
 
 }  // namespace platform

@@ -407,6 +407,35 @@ TEST_F(RealWindow, AKeyLeavesThePointerWhereTheUserPutIt) {
   EXPECT_EQ(status, 0) << h_.Read("window.err");
 }
 
+// The title bar names the host file under the cursor, and follows it; the picture is the
+// headless one all the while.
+TEST_F(RealWindow, TitleNamesTheHostFileUnderTheCursor) {
+  h_.File("C/TESSARON/My Long Report.txt", "a long name the list shows as MYLONG~1.TXT");
+  ASSERT_EQ(h_.Run("key Down\nkey Down\nkey Down\nscreenshot down.png\nstate s.json\n").status, 0);
+  ASSERT_EQ(h_.State("s.json")["entries"][3], "MYLONG~1.TXT");
+  pid_t pid = -1;
+  const std::string win = StartWindow(pid);
+  ASSERT_FALSE(win.empty()) << h_.Read("window.err");
+  const auto titled = [&](const std::string& title) {
+    std::string name;
+    const bool same = Within(5, [&] {
+      name = Xdo("getwindowname " + win);
+      return name == title + "\n";
+    });
+    return same ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << name;
+  };
+  // The first entry is "." itself: the folder listed.
+  EXPECT_TRUE(titled("Tessaron - " + h_.Path("C/TESSARON")));
+  Xdo("key Down key Down key Down");
+  EXPECT_TRUE(titled("Tessaron - " + h_.Path("C/TESSARON/My Long Report.txt")));
+  EXPECT_TRUE(Shows(win, "down.png"));
+  Xdo("key Escape");
+  Xdo("key c");
+  const int status = ExitStatus(pid, 10);
+  if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+  EXPECT_EQ(status, 0) << h_.Read("window.err");
+}
+
 // Whether a process is gone (a zombie no parent has reaped yet counts as gone).
 bool Gone(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");

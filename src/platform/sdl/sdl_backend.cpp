@@ -47,6 +47,7 @@ class SdlBackend : public Backend {
   }
   void FmWrite(uint8_t reg, uint8_t value) override { audio_->FmWrite(reg, value); }
   bool IsHeadless() const override { return false; }
+  void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
 
  private:
   enum class Got { kNothing, kInput, kQuit };
