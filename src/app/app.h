@@ -35,6 +35,9 @@ struct Settings {
   int errorCount = 0;        // recoveries in this run; the third ends the program
   // The calibrated loop counts of the button press and of a marker step (0: not held).
   int pressDelay = 0, pulseDelay = 0;
+  // Another running copy of the program keeps this home: its state files are read, never
+  // written, and there is no full-memory hand-over (its T6.BAT would be the other's).
+  bool sharedHome = false;
 };
 
 // What the file commands remember from one use to the next during a run: the search word,
@@ -75,6 +78,11 @@ class App {
   RecordFile stateFile;
   // The last name typed at Compress's ZIP name prompt, offered again the next time.
   std::string zipName;
+
+  // How this run opens the state files of its home.
+  RecordAccess StateFileAccess() const {
+    return settings.sharedHome ? RecordAccess::kPrivateCopy : RecordAccess::kOnDisk;
+  }
 
   filelist::ListContext ListContext() {
     return {ui, dos, list, settings.homeDrive, settings.safetySwitch};

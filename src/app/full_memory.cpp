@@ -6,6 +6,8 @@
 namespace app {
 
 void FullMemoryHandOver(App& app, external::HandOverKind kind, std::string_view commandLine) {
+  // T6.BAT and the state record are the other running copy's: the program runs here instead.
+  if (app.settings.sharedHome) return;
   dos::Dos& dos = app.dos;
   const filelist::Location here = filelist::CurrentLocation(dos);
   const Settings& s = app.settings;

@@ -16,8 +16,8 @@ struct HandedOver {};
 
 // Writes T6.BAT for the kind and the state record (resume directory = the current path,
 // full memory on) with the home directory made current, closes the state file and ends the
-// run (throws HandedOver).
-[[noreturn]] void FullMemoryHandOver(App& app, external::HandOverKind kind,
-                                     std::string_view commandLine);
+// run (throws HandedOver). With a shared home (another running copy keeps it) it writes
+// nothing and returns: the caller then runs the program itself.
+void FullMemoryHandOver(App& app, external::HandOverKind kind, std::string_view commandLine);
 
 }  // namespace app

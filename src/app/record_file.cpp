@@ -11,8 +11,40 @@
 
 namespace app {
 
-RecordFile::RecordFile(dos::Dos& dos, const std::string& path, int recordLength)
+namespace {
+
+// The whole file behind `fd`.
+std::string ReadAll(int fd, const std::string& path) {
+  std::string bytes;
+  char buf[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw filelist::RunTimeError("cannot read " + path, dos::ErrorFromErrno(errno));
+    if (got == 0) return bytes;
+    bytes.append(buf, static_cast<size_t>(got));
+  }
+}
+
+}  // namespace
+
+RecordFile::RecordFile(dos::Dos& dos, const std::string& path, int recordLength,
+                       RecordAccess access)
     : path_(path), length_(recordLength) {
+  if (access == RecordAccess::kPrivateCopy) {
+    int fd = -1;
+    if (dos.OpenFile(path, O_RDONLY, fd) == dos::kOk) {
+      try {
+        copy_ = ReadAll(fd, path);
+      } catch (...) {
+        ::close(fd);
+        throw;
+      }
+      ::close(fd);
+    }
+    private_ = true;
+    return;
+  }
   const int err = dos.OpenFile(path, O_RDWR | O_CREAT, fd_);
   if (err != dos::kOk) {
     fd_ = -1;
@@ -25,7 +57,11 @@ RecordFile::~RecordFile() {
 }
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
-    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)), length_(other.length_) {}
+    : path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      length_(other.length_),
+      private_(std::exchange(other.private_, false)),
+      copy_(std::move(other.copy_)) {}
 
 RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
   if (this != &other) {
@@ -33,11 +69,14 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     path_ = std::move(other.path_);
     fd_ = std::exchange(other.fd_, -1);
     length_ = other.length_;
+    private_ = std::exchange(other.private_, false);
+    copy_ = std::move(other.copy_);
   }
   return *this;
 }
 
 int RecordFile::RecordCount() const {
+  if (private_) return static_cast<int>(copy_.size() / length_);
   struct stat st {};
   if (fstat(fd_, &st) != 0) throw filelist::RunTimeError("cannot read " + path_);
   return static_cast<int>(st.st_size / length_);
@@ -46,6 +85,10 @@ int RecordFile::RecordCount() const {
 std::string RecordFile::Read(int k) const {
   std::string record(length_, ' ');
   const off_t at = static_cast<off_t>(k - 1) * length_;
+  if (private_) {
+    if (static_cast<size_t>(at) < copy_.size()) copy_.copy(record.data(), record.size(), at);
+    return record;
+  }
   size_t done = 0;
   while (done < record.size()) {
     const ssize_t got = pread(fd_, record.data() + done, record.size() - done, at + done);
@@ -60,6 +103,11 @@ std::string RecordFile::Read(int k) const {
 void RecordFile::Write(int k, std::string_view record) {
   const std::string bytes = Field(record, static_cast<size_t>(length_));
   const off_t at = static_cast<off_t>(k - 1) * length_;
+  if (private_) {
+    if (copy_.size() < static_cast<size_t>(at) + bytes.size()) copy_.resize(at + bytes.size(), ' ');
+    copy_.replace(at, bytes.size(), bytes);
+    return;
+  }
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t put = pwrite(fd_, bytes.data() + done, bytes.size() - done, at + done);
@@ -72,6 +120,8 @@ void RecordFile::Write(int k, std::string_view record) {
 void RecordFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  private_ = false;
+  copy_.clear();
 }
 
 std::string Field(std::string_view text, size_t width) {

@@ -9,18 +9,25 @@
 
 namespace app {
 
+// How a record file is opened: on disk for reading and writing, or as a private copy read
+// once, whose writes stay in memory and never reach the disk (the state files of a home that
+// another running copy of the program keeps).
+enum class RecordAccess { kOnDisk, kPrivateCopy };
+
 class RecordFile {
  public:
   RecordFile() = default;
-  // Opens a DOS file for reading and writing, creating it empty when it is missing.
-  RecordFile(dos::Dos& dos, const std::string& path, int recordLength);
+  // Opens a DOS file for reading and writing, creating it empty when it is missing; as a
+  // private copy, a missing file reads as an empty one and nothing is created.
+  RecordFile(dos::Dos& dos, const std::string& path, int recordLength,
+             RecordAccess access = RecordAccess::kOnDisk);
   ~RecordFile();
   RecordFile(RecordFile&& other) noexcept;
   RecordFile& operator=(RecordFile&& other) noexcept;
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0 || private_; }
   // Number of complete records.
   int RecordCount() const;
   // Record k (1-based); the part past the end of the file reads as blanks.
@@ -33,6 +40,8 @@ class RecordFile {
   std::string path_;
   int fd_ = -1;
   int length_ = 0;
+  bool private_ = false;  // a private copy: the records live in `copy_`
+  std::string copy_;
 };
 
 // A field of `width` characters, left-justified and blank-padded (or cut).

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/full_memory.h"
+#include "app/home_lock.h"
 
 #include <ctime>
 #include <iostream>
@@ -56,6 +57,23 @@ void ShowReminder(App& app) {
   ui::PlaySound(u, ui::kChimeSound);
   u.soundDevice = device;
   app.machine.Pause(3000);
+}
+
+// The start of a second running copy on the same home: said in a box over the main screen
+// for a few seconds (a key ends it early), after which the user goes on.
+void ShowSharedHomeNotice(App& app) {
+  ui::Ui& u = app.ui;
+  app.machine.journal.messages.push_back(kAlreadyRunning);
+  app.machine.mouse.Hide();
+  ui::CopyPage(u, 0, 1);
+  ui::PlaySound(u, ui::kChimeSound);
+  ui::SelectFont8x8(u);
+  ui::FrameWindow(u, 96, 150, 544, 200, ui::kShadow, ui::kGrey, 0);
+  const int halfWidth = static_cast<int>(std::string_view(kAlreadyRunning).size()) * 4;
+  ui::DrawText(u, kAlreadyRunning, 320 - halfWidth, 173, 14, ui::kShadow);
+  app.machine.Pause(3000, /*keyEnds=*/true);
+  ui::CopyPage(u, 1, 0);
+  ui::MouseShow(u);
 }
 
 void Calibrate(App& app) {
@@ -214,7 +232,8 @@ void GoToStartLocation(App& app, const std::string& hostCwd) {
 }
 
 void MonthCheck(App& app, int month) {
-  RecordFile file(app.dos, app.settings.homeDir + "\\Delcheck.fhw", kMonthRecordLength);
+  RecordFile file(app.dos, app.settings.homeDir + "\\Delcheck.fhw", kMonthRecordLength,
+                  app.StateFileAccess());
   if (file.RecordCount() == 0) file.Write(1, TwoDigits(month));
   if (ValueOf(file.Read(1)) != month) {
     ShowReminder(app);
@@ -225,14 +244,18 @@ void MonthCheck(App& app, int month) {
 }
 
 void OpenStateRecord(App& app) {
-  app.stateFile = RecordFile(app.dos, app.settings.homeDir + "\\TSMP.FHW", StateRecord::kLength);
+  app.stateFile = RecordFile(app.dos, app.settings.homeDir + "\\TSMP.FHW", StateRecord::kLength,
+                             app.StateFileAccess());
   StateRecord record = StateRecord::Parse(app.stateFile.Read(1));
   app.settings.fullMemory = ValueOf(record.fullMemory);
-  if (app.settings.fullMemory == 1 && !record.resumeDir.empty()) Resume(app, record);
+  // A directory saved by a hand-over belongs to the copy that made it.
+  if (app.settings.fullMemory == 1 && !record.resumeDir.empty() && !app.settings.sharedHome)
+    Resume(app, record);
 }
 
 void ReadToolSettings(App& app) {
-  RecordFile file(app.dos, app.settings.homeDir + "\\Viewedit.fhw", kToolRecordLength);
+  RecordFile file(app.dos, app.settings.homeDir + "\\Viewedit.fhw", kToolRecordLength,
+                  app.StateFileAccess());
   if (file.RecordCount() == 0)
     file.Write(1, Field("LIST", 8) + Field("EDIT", 8) + Field("SHEZ", 8) + "0");
   const std::string record = file.Read(1);
@@ -299,6 +322,7 @@ void RevealMainScreen(App& app) {
 void Startup(App& app, const StartupOptions& options) {
   const std::optional<filelist::RunTimeError> failure = StartupUnseen(app, options);
   RevealMainScreen(app);
+  if (app.settings.sharedHome) ShowSharedHomeNotice(app);
   if (failure) throw *failure;
 }
 
@@ -347,7 +371,7 @@ void NormalExit(App& app) {
   dos.SetDrive(std::string(1, app.settings.homeDrive));
   dos.ChangeDir(app.settings.homeDir);
   const std::string batch = app.settings.homeDir + "\\T6.BAT";
-  if (dos.FileExists(batch)) dos.DeleteFile(batch);
+  if (!app.settings.sharedHome && dos.FileExists(batch)) dos.DeleteFile(batch);
   app.stateFile.Close();
 }
 
@@ -358,6 +382,13 @@ int Run(App& app, const StartupOptions& options) {
     std::cerr << MissingHomeMessage(app.config);
     return 1;
   }
+  // Held to the end of the run: a copy started meanwhile on this home finds it taken.
+  const std::string homeHost = app.dos.Resolve(app.settings.homeDir).hostPath;
+  const HomeLock lock(homeHost);
+  app.settings.sharedHome = !lock.Held();
+  if (app.settings.sharedHome)
+    std::cerr << "tsfile: " << kAlreadyRunning << " (" << homeHost
+              << "): its state files are left as they are\n";
 
   bool started = false, restarting = false;
   for (;;) {

@@ -64,7 +64,7 @@ void ToggleZpp(App& app) {
   SwitchButton(ui, 250, on);
   ui::PlaySound(ui, ui::kClickSound);
   ui::PressPause(ui);
-  RecordFile file(app.dos, ViewEditPath(app), kToolRecordLength);
+  RecordFile file(app.dos, ViewEditPath(app), kToolRecordLength, app.StateFileAccess());
   tools.pkzip = on ? 1 : 0;
   file.Write(1, ToolRecord(tools, on ? "1" : "0"));
   file.Close();
@@ -83,7 +83,7 @@ std::string AskName(App& app, const std::string& preset) {
 
 void EditToolNames(App& app) {
   ui::Ui& ui = app.ui;
-  RecordFile file(app.dos, ViewEditPath(app), kToolRecordLength);
+  RecordFile file(app.dos, ViewEditPath(app), kToolRecordLength, app.StateFileAccess());
   const std::string record = file.Read(1);
   ui::CopyPage(ui, 0, 1);
   ui::KeyHelpPanel(ui);

@@ -436,6 +436,30 @@ TEST_F(RealWindow, TitleNamesTheHostFileUnderTheCursor) {
   EXPECT_EQ(status, 0) << h_.Read("window.err");
 }
 
+// A second copy started on the home of one running in a window says so and leaves the state
+// record alone; once the first has ended, a new start is the home's own again.
+TEST_F(RealWindow, SecondCopyOnTheSameHomeSaysSo) {
+  pid_t pid = -1;
+  const std::string win = StartWindow(pid);
+  ASSERT_FALSE(win.empty()) << h_.Read("window.err");
+  // The state record is opened once the home is the first copy's.
+  ASSERT_TRUE(Within(5, [&] { return h_.Exists("C/TESSARON/TSMP.FHW"); }));
+  const std::string record = h_.Read("C/TESSARON/TSMP.FHW");
+  RunResult second = h_.Run("state s.json\n");
+  EXPECT_EQ(second.status, 0) << second.err;
+  const std::vector<std::string> messages = h_.State("s.json")["messages"];
+  EXPECT_EQ(messages,
+            std::vector<std::string>{"Tessaron is already running on this home directory"});
+  EXPECT_EQ(h_.Read("C/TESSARON/TSMP.FHW"), record);
+  Xdo("key Escape");
+  Xdo("key c");
+  const int status = ExitStatus(pid, 10);
+  if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+  EXPECT_EQ(status, 0) << h_.Read("window.err");
+  second = h_.Run("state s.json\n");
+  EXPECT_EQ(h_.State("s.json")["messages"], nlohmann::json::array());
+}
+
 // Whether a process is gone (a zombie no parent has reaped yet counts as gone).
 bool Gone(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
