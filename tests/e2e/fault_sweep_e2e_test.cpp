@@ -346,6 +346,8 @@ std::vector<SweepCase> Cases() {
       Line("REN A.TXT Z.TXT"),
       Line("MD NEW"),
       Line("RD EMPTY"),
+      Line("ECHO hello > NEW.TXT"),
+      Line("ECHO hello > OLD.DAT"),
       Line("PKZIP NEW *.TXT"),
       Line("PKZIP SET OLD.DAT", {"PKZIP SET *.TXT"}),
       Line("PKUNZIP SET OUT", {"PKZIP SET *.TXT"}),
@@ -384,6 +386,10 @@ std::vector<SweepCase> Cases() {
   };
 }
 
+void PrintTo(const SweepCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class EveryCall : public FaultSweep, public ::testing::WithParamInterface<SweepCase> {};
 
 TEST_P(EveryCall, FailingLosesNothingAndIsTold) {
@@ -397,14 +403,6 @@ std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, EveryCall, ::testing::ValuesIn(Cases()), CaseName);
-
-// Known to fail: a redirection truncates the file it names before the command writes, so a
-// failing write loses the old contents, and a failing call after the file is made leaves it
-// empty under its name. Run with --gtest_also_run_disabled_tests.
-TEST_F(FaultSweep, DISABLED_TscommandRedirection) {
-  for (const std::string line : {"ECHO hello > NEW.TXT", "ECHO hello > OLD.DAT"})
-    Sweep(line, [&](long k) { return Tscommand(line, k); });
-}
 
 // Known to fail: with a call failing in the middle, the ZIP run of tagged files can leave a
 // file inside tmp# (told as "Can't be Moved!"), and Compress with PKZIP can pack a file with

@@ -1,14 +1,18 @@
 #include "dos/shell/interpreter.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 
 #include "dos/names.h"
 #include "dos/printer.h"
 #include "dos/shell/commands.h"
 #include "dos/shell/host_program.h"
+#include "dos/shell/zip_sources.h"
 
 namespace shell {
 
@@ -94,6 +98,51 @@ std::string DeviceOf(std::string_view path) {
   return "";
 }
 
+// Output redirected over a file (">", not ">>") goes to a temporary of the interpreter's own
+// beside it, which takes the file's place when the command is over: a command that fails to
+// write (a full disk) leaves the old file as it was, and a new file appears only whole. A
+// link is written through where it stands, as before.
+constexpr std::string_view kOutputTemporary = ".tsout-";
+
+int OpenReplacingOutput(Interpreter& in, const std::string& path, Io& io) {
+  const dos::Resolved target = in.dos.Resolve(path);
+  if ((target.error != 0 && target.error != dos::kFileNotFound) || target.isDirectory ||
+      dos::Dos::CheckWriteTarget(target) != 0)
+    return -1;
+  struct stat st {};
+  const bool exists = ::lstat(target.hostPath.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return 0;  // a link: written in place
+  const std::string folder = target.hostPath.substr(0, target.hostPath.rfind('/'));
+  RemoveStaleTemporaries(folder, kOutputTemporary);
+  std::string temp;
+  const int fd = MakeHeldTemporary(folder, kOutputTemporary, temp);
+  if (fd < 0) return -1;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd, exists ? st.st_mode & 07777 : 0666 & ~mask) != 0 && errno != EPERM &&
+      errno != ENOTSUP) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return -1;
+  }
+  dos::Dos& dos = in.dos;
+  const std::string final = target.hostPath;
+  io.SetOutput(CloseOnExec(fd), [&dos, temp, final, exists](bool whole) -> std::string {
+    // The old contents go only once the new ones are on disk; a new name never replaces
+    // what may have appeared there meanwhile.
+    const bool placed = whole && (exists ? ::rename(temp.c_str(), final.c_str())
+                                         : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD,
+                                                       final.c_str(), RENAME_NOREPLACE)) == 0;
+    if (!placed) {
+      ::unlink(temp.c_str());
+      return whole ? "File creation error" : "";  // a failed write was told already
+    }
+    dos.NoteHostChange(final);
+    return "";
+  });
+  return 1;
+}
+
 // Opens the redirections into `io`; false (with the message printed) when one fails. The DOS
 // device names never make a file: NUL discards (and reads as empty), PRN and LPT1 go to the
 // printer, CON is the console; the serial ports and the other printer ports are not there.
@@ -116,6 +165,14 @@ bool OpenRedirections(Interpreter& in, const ParsedLine& p, Io& io) {
     if (!device.empty()) {
       io.Line("Device " + device + " is not available");
       return false;
+    }
+    if (!input && r.kind != Redirection::Kind::kAppend) {
+      const int opened = OpenReplacingOutput(in, r.path, io);
+      if (opened < 0) {
+        io.Line("File creation error");
+        return false;
+      }
+      if (opened > 0) continue;
     }
     int flags =
         input ? O_RDONLY

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "dos/printer.h"
 
@@ -18,8 +19,30 @@ constexpr size_t kInputPiece = 64 * 1024;
 Io::~Io() {
   Flush();
   if (printer_) PrintJob();
-  SetFd(outFd_, -1);
+  FinishOutput();
   SetFd(inFd_, -1);
+}
+
+void Io::TellWriteFailure() {
+  console_.Write("Write failure on the output file");
+  console_.Write(kEol);
+  outputFailed_ = true;
+}
+
+void Io::FinishOutput() {
+  if (!outputDone_) {
+    SetFd(outFd_, -1);
+    return;
+  }
+  const bool closed = ::close(outFd_) == 0;
+  outFd_ = -1;
+  if (!closed && !outputFailed_) TellWriteFailure();
+  const bool whole = closed && !outputFailed_;
+  const std::string message = std::exchange(outputDone_, nullptr)(whole);
+  if (!message.empty()) {
+    console_.Write(message);
+    console_.Write(kEol);
+  }
 }
 
 void Io::SetFd(int& slot, int fd) {
@@ -29,8 +52,14 @@ void Io::SetFd(int& slot, int fd) {
 
 void Io::SetOutput(int fd) {
   Flush();
-  SetFd(outFd_, fd);
+  FinishOutput();
+  outFd_ = fd;
   outputFailed_ = false;
+}
+
+void Io::SetOutput(int fd, std::function<std::string(bool whole)> done) {
+  SetOutput(fd);
+  outputDone_ = std::move(done);
 }
 
 void Io::SetInput(int fd) {
@@ -58,11 +87,7 @@ void Io::WriteOut(std::string_view text) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // The output file is short (a full or failing disk): the user hears of it once.
-      if (!outputFailed_) {
-        console_.Write("Write failure on the output file");
-        console_.Write(kEol);
-      }
-      outputFailed_ = true;
+      if (!outputFailed_) TellWriteFailure();
       return;
     }
     text.remove_prefix(static_cast<size_t>(n));

@@ -3,6 +3,7 @@
 // Output is gathered and written in large pieces; redirected input is read in large pieces
 // too, and the unread rest is given back to the file before a host program reads it.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,10 @@ class Io {
 
   // Takes ownership of redirection descriptors (-1 keeps the console).
   void SetOutput(int fd);
+  // Output to a file that takes its place when the command is over: `done` learns whether
+  // every write went through and the file was closed whole, and returns "" or what the user
+  // is to be told.
+  void SetOutput(int fd, std::function<std::string(bool whole)> done);
   void SetInput(int fd);
   // Output to the printer: gathered while the command runs and printed as one job at its end.
   // False when no buffer for it can be made.
@@ -48,11 +53,14 @@ class Io {
 
  private:
   static void SetFd(int& slot, int fd);
+  void FinishOutput();
+  void TellWriteFailure();  // once for a redirected output
   void WriteOut(std::string_view text);
   void PrintJob();
   Console& console_;
   int outFd_ = -1;
   bool outputFailed_ = false;  // a write to the redirected output failed (and was told)
+  std::function<std::string(bool)> outputDone_;
   int inFd_ = -1;
   std::string pending_;  // output not yet written
   std::string ahead_;    // redirected input read but not yet used
