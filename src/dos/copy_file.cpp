@@ -2,18 +2,24 @@
 // over it only once it is complete and closed, so a full disk or a read error never leaves
 // a partial file or damages the file it was to replace.
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <stdio.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dos/dos.h"
+#include "dos/host_walk.h"
 #include "dos/internal.h"
 #include "platform/host_files.h"
 
@@ -24,19 +30,26 @@ namespace {
 // them; the fallback reads and writes through a buffer of the second size.
 constexpr size_t kKernelChunk = 64u << 20;
 constexpr size_t kFallbackBuffer = 1u << 20;
+// The copy's temporary names (IsProgramTemporary): a dot name and a random tail.
+constexpr std::string_view kTempPrefix = ".tscopy-";
+constexpr size_t kTempTail = 6;
+constexpr const char* kAttrXattr = "user.DOSATTRIB";
 
 bool IsDiskFull(int err) {
   return err == ENOSPC || err == EDQUOT || err == EFBIG;
 }
 
-// A temporary file beside the target that is removed unless it was renamed into place.
+// A temporary file beside the target that is removed unless it was renamed into place. It is
+// locked while it exists, so that a second running copy of the program can tell it from one
+// a killed run left behind.
 struct TempFile {
-  std::string path;
+  int dirFd = -1;
+  std::string name;
   Fd file;
   bool kept = false;
   ~TempFile() {
     file.Close();
-    if (!path.empty() && !kept) unlink(path.c_str());
+    if (!name.empty() && !kept) unlinkat(dirFd, name.c_str(), 0);
   }
 };
 
@@ -46,58 +59,100 @@ bool CannotHoldMetadata(int err) {
   return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP;
 }
 
-// Creates the temporary file in `dir`: a dot name, so listings pass over it while it grows,
-// with the mode a newly created file would get.
-int CreateTemp(const std::string& dir, TempFile& temp) {
-  std::string path = dir + "/.tscopy-XXXXXX";
-  int fd = mkostemp(path.data(), O_CLOEXEC);
-  if (fd < 0) return errno;
-  temp.path = std::move(path);
-  temp.file.fd = fd;
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(fd, 0666 & ~mask) != 0 && !CannotHoldMetadata(errno)) return errno;
+int CreateTemp(int dirFd, mode_t mode, TempFile& temp) {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name(kTempPrefix);
+    uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, 0) != sizeof bits) bits = static_cast<uint64_t>(rand());
+    for (size_t i = 0; i < kTempTail; ++i, bits /= 62) name += kChars[bits % 62];
+    int fd = openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return errno;
+    flock(fd, LOCK_EX | LOCK_NB);
+    temp.dirFd = dirFd;
+    temp.name = std::move(name);
+    temp.file.fd = fd;
+    return 0;
+  }
+  return EEXIST;
+}
+
+// The replaced file's owner, mode and extended attributes go to the copy that replaces it
+// (the DOS attributes excepted: a copy gets the default ones); an owner or an attribute the
+// host refuses is left. Returns 0, or the errno of a mode that could not be kept.
+int TakeOver(int oldFd, const struct stat& old, int newFd) {
+  if (fchown(newFd, old.st_uid, old.st_gid) != 0 &&
+      fchown(newFd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // Neither is ours to give: the copy keeps its own.
+  }
+  if (fchmod(newFd, old.st_mode & 07777) != 0 && !CannotHoldMetadata(errno)) return errno;
+  if (oldFd < 0) return 0;
+  ssize_t n = flistxattr(oldFd, nullptr, 0);
+  if (n <= 0) return 0;
+  std::string names(static_cast<size_t>(n), '\0');
+  n = flistxattr(oldFd, names.data(), names.size());
+  std::string value;
+  for (size_t b = 0; n > 0 && b < static_cast<size_t>(n);) {
+    const char* name = names.c_str() + b;
+    b += std::strlen(name) + 1;
+    if (std::strcmp(name, kAttrXattr) == 0) continue;
+    ssize_t len = fgetxattr(oldFd, name, nullptr, 0);
+    if (len < 0) continue;
+    value.resize(static_cast<size_t>(len));
+    len = fgetxattr(oldFd, name, value.data(), value.size());
+    if (len >= 0) fsetxattr(newFd, name, value.data(), static_cast<size_t>(len), 0);
+  }
   return 0;
 }
 
-// Copies everything from `in` to `out`: the kernel's copy where the two file systems allow
-// it, else a large buffer. Returns 0 or the errno of the failure.
-int CopyData(int in, int out, uint64_t size, const std::function<void(uint64_t)>& progress) {
+// Where the copy of one file stands: the kernel's copy is used while the two file systems
+// allow it, else a large buffer.
+struct CopyState {
+  uint64_t size = 0;  // the size the file had when opened
   uint64_t done = 0;
   bool kernel = true;
   std::unique_ptr<char[]> buffer;
-  for (;;) {
-    if (kernel) {
-      ssize_t n = copy_file_range(in, nullptr, out, nullptr, kKernelChunk, 0);
+  const std::function<void(uint64_t)>* progress = nullptr;
+};
+
+// Copies from `offset` to `end` (or to the end of the file) of `in` to the same place of
+// `out`. Returns 0 or the errno of the failure.
+int CopyRange(int in, int out, uint64_t offset, uint64_t end, CopyState& c) {
+  auto pos = static_cast<off_t>(offset);
+  while (static_cast<uint64_t>(pos) < end) {
+    const uint64_t left = end - static_cast<uint64_t>(pos);
+    ssize_t n = 0;
+    if (c.kernel) {
+      off_t inPos = pos, outPos = pos;
+      n = copy_file_range(in, &inPos, out, &outPos, std::min<uint64_t>(left, kKernelChunk), 0);
       if (n < 0) {
         if (errno == EINTR) continue;
         // Refused for this pair of files (across file systems on older kernels, a file
         // system without it): plain reads and writes go on from where the kernel stopped.
         if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
           return errno;
-        kernel = false;
+        c.kernel = false;
         continue;
       }
       if (n == 0) {
+        if (static_cast<uint64_t>(pos) >= c.size) return 0;
         // A file that the kernel reports at its end before its size (some pseudo file
         // systems) is read the plain way to be sure.
-        if (done < size) {
-          kernel = false;
-          continue;
-        }
-        return 0;
+        c.kernel = false;
+        continue;
       }
-      done += static_cast<uint64_t>(n);
     } else {
-      if (!buffer) buffer = std::make_unique<char[]>(kFallbackBuffer);
-      ssize_t n = read(in, buffer.get(), kFallbackBuffer);
+      if (!c.buffer) c.buffer = std::make_unique<char[]>(kFallbackBuffer);
+      n = pread(in, c.buffer.get(), std::min<uint64_t>(left, kFallbackBuffer), pos);
       if (n < 0) {
         if (errno == EINTR) continue;
         return errno;
       }
       if (n == 0) return 0;
       for (ssize_t written = 0; written < n;) {
-        ssize_t w = write(out, buffer.get() + written, static_cast<size_t>(n - written));
+        ssize_t w =
+            pwrite(out, c.buffer.get() + written, static_cast<size_t>(n - written), pos + written);
         if (w < 0) {
           if (errno == EINTR) continue;
           return errno;
@@ -105,13 +160,49 @@ int CopyData(int in, int out, uint64_t size, const std::function<void(uint64_t)>
         if (w == 0) return ENOSPC;
         written += w;
       }
-      done += static_cast<uint64_t>(n);
     }
-    if (progress) progress(done);
+    pos += n;
+    c.done += static_cast<uint64_t>(n);
+    if (*c.progress) (*c.progress)(c.done);
   }
+  return 0;
+}
+
+// Copies the file `in` to `out`. A file with holes (fewer blocks than its size needs) is
+// copied one stretch of data at a time, so that its holes stay holes in the copy.
+int CopyData(int in, int out, const struct stat& st,
+             const std::function<void(uint64_t)>& progress) {
+  CopyState c;
+  c.size = static_cast<uint64_t>(st.st_size);
+  c.progress = &progress;
+  if (static_cast<uint64_t>(st.st_blocks) * 512 >= c.size)
+    return CopyRange(in, out, 0, UINT64_MAX, c);
+  off_t data = 0;
+  for (;;) {
+    data = lseek(in, data, SEEK_DATA);
+    if (data < 0) break;  // ENXIO: no data past here
+    off_t hole = lseek(in, data, SEEK_HOLE);
+    if (hole < 0) return errno;
+    if (int err = CopyRange(in, out, static_cast<uint64_t>(data), static_cast<uint64_t>(hole), c))
+      return err;
+    data = hole;
+  }
+  if (errno != ENXIO) return errno;
+  // A hole at the end: the copy is as long as the file.
+  if (ftruncate(out, st.st_size) != 0) return errno;
+  if (progress) progress(c.size);
+  return 0;
 }
 
 }  // namespace
+
+bool IsProgramTemporary(std::string_view hostName) {
+  for (std::string_view prefix :
+       {kTempPrefix, std::string_view(".pkzip-"), std::string_view(".pkunzip-")})
+    if (hostName.size() == prefix.size() + kTempTail && hostName.substr(0, prefix.size()) == prefix)
+      return true;
+  return false;
+}
 
 int Dos::CopyFile(std::string_view source, std::string_view target) {
   if (source.empty()) return -2;
@@ -120,39 +211,48 @@ int Dos::CopyFile(std::string_view source, std::string_view target) {
   Resolved from = ResolveInternal(source);
   if (from.error) return Finish(from.error);
   if (from.isDirectory) return Finish(kAccessDenied);
-  Fd in;
+  HostAt fromAt;
+  if (int err = At(from, true, fromAt); err != kOk) return Finish(err);
   // Opened without waiting: a FIFO put in the file's place since it was listed must not block
-  // the copy; it is refused below.
-  in.fd = open(from.hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (in.fd < 0) return Finish(HostError(errno));
+  // the copy; it is refused.
+  Fd in{OpenRegularAt(fromAt.dir.fd, fromAt.name.c_str(), O_RDONLY)};
+  if (in.fd < 0)
+    return Finish(errno == EINVAL || errno == ELOOP ? kAccessDenied : HostError(errno));
   struct stat sst {};
   if (fstat(in.fd, &sst) != 0) return Finish(HostError(errno));
-  if (!S_ISREG(sst.st_mode)) return Finish(kAccessDenied);
-  fcntl(in.fd, F_SETFL, fcntl(in.fd, F_GETFL) & ~O_NONBLOCK);
 
   Resolved to = ResolveInternal(target);
   if (to.error && to.error != kFileNotFound) return Finish(to.error);
   if (to.isDirectory) return Finish(kAccessDenied);
-  if (CheckWriteTarget(to) != kOk) return Finish(kAccessDenied);
-  std::string finalPath = to.hostPath;
-  if (to.error == kOk) {
-    struct stat tst {};
-    if (stat(to.hostPath.c_str(), &tst) != 0) return Finish(HostError(errno));
+  // A link at the target stays a link: the file it names (inside the drive) is the one
+  // replaced, in its own folder.
+  HostAt toAt;
+  if (int err = At(to, true, toAt); err != kOk) return Finish(err);
+  const char* name = toAt.name.c_str();
+  struct stat tst {};
+  Fd old;
+  const bool replacing = fstatat(toAt.dir.fd, name, &tst, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!replacing && errno != ENOENT) return Finish(HostError(errno));
+  if (replacing) {
     if (!S_ISREG(tst.st_mode) || platform::IsReadOnlyMode(tst.st_mode))
       return Finish(kAccessDenied);
     // Copying a file onto itself would replace it with itself at best.
     if (tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) return Finish(kAccessDenied);
-    // A link stays a link: the file it stands for is the one replaced.
-    char real[PATH_MAX];
-    if (realpath(to.hostPath.c_str(), real) != nullptr) finalPath = real;
+    old.fd = OpenRegularAt(toAt.dir.fd, name, O_RDONLY);
+  } else if (to.error == kOk) {
+    return Finish(kAccessDenied);  // listed, yet nothing stands there now
   }
 
+  CleanStaleTemporaries(toAt.dir.fd);
   TempFile temp;
-  if (int err = CreateTemp(ParentHost(finalPath), temp); err != 0)
+  // A new copy gets the source's permission bits through the umask, as a new file would.
+  if (int err = CreateTemp(toAt.dir.fd, sst.st_mode & 0777, temp); err != 0)
     return Finish(IsDiskFull(err) ? -1 : HostError(err));
-  const uint64_t size = static_cast<uint64_t>(sst.st_size);
+  if (int err = replacing ? TakeOver(old.fd, tst, temp.file.fd) : 0; err != 0)
+    return Finish(HostError(err));
+  old.Close();
   if (copyProgress) copyProgress(0);
-  if (int err = CopyData(in.fd, temp.file.fd, size, copyProgress); err != 0)
+  if (int err = CopyData(in.fd, temp.file.fd, sst, copyProgress); err != 0)
     return Finish(IsDiskFull(err) ? -1 : HostError(err));
   in.Close();
   timespec times[2] = {{0, UTIME_OMIT}, sst.st_mtim};
@@ -161,14 +261,45 @@ int Dos::CopyFile(std::string_view source, std::string_view target) {
   if (temp.file.Close() != 0) return Finish(IsDiskFull(errno) ? -1 : HostError(errno));
   // What stands there may have changed meanwhile: still only a regular file or nothing is
   // replaced.
-  const platform::TargetKind now = platform::ClassifyTarget(finalPath);
-  if (now != platform::TargetKind::kAbsent && now != platform::TargetKind::kRegular)
+  struct stat now {};
+  if (fstatat(toAt.dir.fd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(now.st_mode))
     return Finish(kAccessDenied);
-  if (rename(temp.path.c_str(), finalPath.c_str()) != 0)
+  if (renameat(toAt.dir.fd, temp.name.c_str(), toAt.dir.fd, name) != 0)
     return Finish(IsDiskFull(errno) ? -1 : HostError(errno));
   temp.kept = true;
   Forget(to.hostPath);
   return Finish(kOk);
+}
+
+void Dos::CleanStaleTemporaries(int dirFd) {
+  struct stat st {};
+  if (fstat(dirFd, &st) != 0) return;
+  std::vector<uint64_t>& seen = cleanedFolders_[static_cast<uint64_t>(st.st_dev)];
+  if (std::find(seen.begin(), seen.end(), static_cast<uint64_t>(st.st_ino)) != seen.end()) return;
+  seen.push_back(static_cast<uint64_t>(st.st_ino));
+  Fd dir{openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd < 0) return;
+  std::vector<std::string> stale;
+  alignas(dirent64) char buf[32768];
+  for (ssize_t n; (n = getdents64(dir.fd, buf, sizeof buf)) > 0;) {
+    for (ssize_t off = 0; off < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buf + off);
+      off += e->d_reclen;
+      if (IsProgramTemporary(e->d_name) &&
+          std::string_view(e->d_name).substr(0, kTempPrefix.size()) == kTempPrefix)
+        stale.emplace_back(e->d_name);
+    }
+  }
+  for (const std::string& name : stale) {
+    // Only a regular file older than this run, locked by no running copy of the program.
+    Fd f{OpenRegularAt(dir.fd, name.c_str(), O_RDONLY)};
+    struct stat fs {};
+    if (f.fd < 0 || fstat(f.fd, &fs) != 0) continue;
+    const bool older =
+        fs.st_mtim.tv_sec < startedAt_.tv_sec ||
+        (fs.st_mtim.tv_sec == startedAt_.tv_sec && fs.st_mtim.tv_nsec < startedAt_.tv_nsec);
+    if (older && flock(f.fd, LOCK_EX | LOCK_NB) == 0) unlinkat(dir.fd, name.c_str(), 0);
+  }
 }
 
 }  // namespace dos

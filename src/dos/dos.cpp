@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dos/host_walk.h"
 #include "dos/internal.h"
 #include "dos/names.h"
 #include "dos/printer.h"
@@ -142,6 +143,7 @@ int ReadEntries(int fd, const std::string& hostDir, const std::string& jail, std
       off += e->d_reclen;
       const char* name = e->d_name;
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      if (name[0] == '.' && IsProgramTemporary(name)) continue;
       EntryType type = EntryType::kFile;
       if (e->d_type == DT_REG)
         type = EntryType::kFile;
@@ -431,6 +433,7 @@ void Dos::InvalidateCache() {
 // ---- Construction and the drive table ----
 
 Dos::Dos(const Config& config) {
+  clock_gettime(CLOCK_REALTIME, &startedAt_);
   for (const auto& [letter, dir] : config.drives)
     if (letter >= 'A' && letter <= 'Z') {
       std::string root = dir;
@@ -452,7 +455,10 @@ Dos::Dos(const Config& config) {
   if (!printer_) printer_ = MakePrinter("none");
 }
 
-Dos::~Dos() = default;
+Dos::~Dos() {
+  for (Drive& d : drives_)
+    if (d.rootFd >= 0) close(d.rootFd);
+}
 
 void Dos::SetPrinter(std::unique_ptr<Printer> printer) {
   printer_ = std::move(printer);
@@ -510,6 +516,50 @@ int Dos::CheckDrive(int index, bool probe) {
   // Something that is not a folder stands for a disk that cannot be read.
   if (!S_ISDIR(st.st_mode)) return Critical(kCritGeneral);
   return kOk;
+}
+
+// ---- Host entries from the drive's folder ----
+
+int Dos::RootFd(int drive) {
+  Drive& d = drives_[drive];
+  struct stat st {};
+  if (d.root.empty() || stat(d.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    Critical(kCritNotReady);
+    return -1;
+  }
+  if (d.rootFd >= 0 && d.rootDev == st.st_dev && d.rootIno == st.st_ino) return d.rootFd;
+  if (d.rootFd >= 0) close(d.rootFd);
+  d.rootFd = open(d.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (d.rootFd < 0 || fstat(d.rootFd, &st) != 0) {
+    if (d.rootFd >= 0) close(d.rootFd);
+    d.rootFd = -1;
+    Critical(kCritNotReady);
+    return -1;
+  }
+  d.rootDev = st.st_dev;
+  d.rootIno = st.st_ino;
+  return d.rootFd;
+}
+
+int Dos::At(const Resolved& r, bool followLast, HostAt& out) {
+  const int drive = r.drive - 'A';
+  const int rootFd = RootFd(drive);
+  if (rootFd < 0) return Critical(kCritNotReady);
+  const std::string& root = drives_[drive].root;
+  std::string_view rel = r.hostPath;
+  if (rel.compare(0, root.size(), root) != 0) return kPathNotFound;
+  rel.remove_prefix(root.size());
+  WalkRules rules;
+  if (!drives_[drive].linksOutside) {
+    rules.jails.push_back(Jail(drive));
+    if (rules.jails.back() != root) rules.jails.push_back(root);
+  }
+  int err = WalkBeneath(rootFd, rules, rel, followLast, out);
+  if (err == 0) return kOk;
+  if (err == EXDEV || err == ELOOP) return kAccessDenied;
+  if (err == ENOENT || err == ENOTDIR)
+    return r.error == kFileNotFound ? kPathNotFound : kFileNotFound;
+  return HostError(err);
 }
 
 // ---- Paths ----

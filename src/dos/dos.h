@@ -82,6 +82,7 @@ struct DirEntry {
 struct SearchState;
 struct DirSnapshot;
 struct FolderNames;
+struct HostAt;
 class FileSearch {
  public:
   // Whether the record holds a current match.
@@ -124,6 +125,11 @@ struct SplitPathResult {
 // a ":", the directory what lies between the ":" (or the start) and the last "\" ("\" when
 // that is the root; "" without a "\"). "C:\DOS\X.TXT" gives C, "\DOS", "X.TXT".
 SplitPathResult SplitPath(std::string_view path);
+
+// Whether a host name is one this program and its companions give the temporary files they
+// write a new file under (a dot name, a prefix of their own, six random characters): never a
+// user's file, so never listed.
+bool IsProgramTemporary(std::string_view hostName);
 
 class Dos {
  public:
@@ -297,6 +303,8 @@ class Dos {
     std::string currentDir;     // DOS names joined with "\", no leading backslash
     bool linksOutside = false;  // links to places outside the root are followed
     std::string realRoot;       // the root with its links resolved, found when first needed
+    int rootFd = -1;            // the root's folder, every host call's starting point
+    uint64_t rootDev = 0, rootIno = 0;
   };
   struct CriticalScope;
   // A DOS path taken apart: drive index and the absolute list of DOS components.
@@ -329,6 +337,18 @@ class Dos {
   // The real root that links of a drive must stay inside; "" when they may leave it.
   std::string Jail(int drive);
   void Forget(const std::string& hostPath);  // NoteHostChange
+  // The descriptor of a drive's folder (opened again when the folder was replaced); -1 with
+  // the error recorded when the drive is not ready.
+  int RootFd(int drive);
+  // The folder and name of a resolved path's host entry, walked from the drive's folder (see
+  // WalkBeneath); 0 or the DOS error (5 for a way out of the drive or through a link that
+  // names nothing).
+  int At(const Resolved& r, bool followLast, HostAt& out);
+  // Renames one entry to a missing one, both walked from the drive's folder.
+  int RenameAt(const Resolved& from, const Resolved& to);
+  // Clears a folder of copies left half-made by a run that was killed (once per folder and
+  // run): what this program names its temporaries, older than this run and held by no one.
+  void CleanStaleTemporaries(int dirFd);
   int ChangeDirInternal(std::string_view path);
 
   std::array<Drive, 26> drives_;
@@ -344,6 +364,8 @@ class Dos {
   std::unordered_map<std::string, std::shared_ptr<DirSnapshot>> cache_;
   // The DOS names given out in each host folder during the run, by host path.
   std::unordered_map<std::string, std::shared_ptr<FolderNames>> names_;
+  timespec startedAt_{};  // when this run began: older temporaries are not its own
+  std::unordered_map<uint64_t, std::vector<uint64_t>> cleanedFolders_;  // device -> inodes
   std::unique_ptr<Printer> printer_;
 };
 

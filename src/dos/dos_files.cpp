@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "dos/dos.h"
+#include "dos/host_walk.h"
 #include "dos/internal.h"
 #include "dos/names.h"
 #include "platform/host_files.h"
@@ -145,15 +146,15 @@ uint8_t ReadAttrXattrAt(int dirFd, const char* name, const std::string& hostPath
   return ReadAttrXattr(hostPath);
 }
 
-void WriteAttrXattr(const std::string& hostPath, uint8_t bits) {
+void WriteAttrXattrFd(int fd, uint8_t bits) {
   bits &= kXattrBits | kAttrReadOnly;
   if (bits == 0) {
-    removexattr(hostPath.c_str(), kAttrXattr);
+    fremovexattr(fd, kAttrXattr);
     return;
   }
   char buf[8];
   int n = std::snprintf(buf, sizeof buf, "0x%x", bits);
-  setxattr(hostPath.c_str(), kAttrXattr, buf, static_cast<size_t>(n), 0);
+  fsetxattr(fd, kAttrXattr, buf, static_cast<size_t>(n), 0);
 }
 
 uint8_t AttrFromHost(const struct stat& st, std::string_view hostName, uint8_t xattrBits) {
@@ -171,27 +172,38 @@ int Dos::GetAttributes(std::string_view path) {
   CriticalScope scope(*this);
   Resolved r = ResolveInternal(path);
   if (r.error) return 0;
-  struct stat st {};
-  if (stat(r.hostPath.c_str(), &st) != 0) return 0;
   if (r.dosPath.size() == 3) return kAttrDirectory;  // a drive's root
-  return AttrFromHost(st, BaseOf(r.hostPath), ReadAttrXattr(r.hostPath));
+  HostAt at;
+  struct stat st {};
+  if (At(r, true, at) != kOk || fstatat(at.dir.fd, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return 0;
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return 0;
+  return AttrFromHost(st, BaseOf(r.hostPath),
+                      ReadAttrXattrAt(at.dir.fd, at.name.c_str(), r.hostPath));
 }
 
 void Dos::SetAttributes(std::string_view path, int attr) {
   CriticalScope scope(*this);
   Resolved r = ResolveInternal(path);
+  HostAt at;
+  if (r.error || r.dosPath.size() == 3 || At(r, true, at) != kOk) return;
+  // Changed through a descriptor of the entry itself: a name swapped for a link meanwhile
+  // is not followed.
+  Fd entry{r.isDirectory
+               ? openat(at.dir.fd, at.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+               : OpenRegularAt(at.dir.fd, at.name.c_str(), O_RDONLY)};
   struct stat st {};
-  if (r.error || r.dosPath.size() == 3 || stat(r.hostPath.c_str(), &st) != 0) return;
+  if (entry.fd < 0 || fstat(entry.fd, &st) != 0) return;
   if (S_ISDIR(st.st_mode)) {
-    WriteAttrXattr(r.hostPath, static_cast<uint8_t>(attr & (kXattrBits | kAttrReadOnly)));
+    WriteAttrXattrFd(entry.fd, static_cast<uint8_t>(attr & (kXattrBits | kAttrReadOnly)));
     return;
   }
   mode_t mode = st.st_mode & 07777;
   mode_t wanted = (attr & kAttrReadOnly) ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)
                   : IsReadOnly(st)       ? mode | S_IWUSR
                                          : mode;
-  if (wanted != mode) chmod(r.hostPath.c_str(), wanted);
-  WriteAttrXattr(r.hostPath, static_cast<uint8_t>(attr & kXattrBits));
+  if (wanted != mode) fchmod(entry.fd, wanted);
+  WriteAttrXattrFd(entry.fd, static_cast<uint8_t>(attr & kXattrBits));
 }
 
 // ---- Files ----
@@ -219,7 +231,10 @@ int Dos::OpenFile(std::string_view path, int flags, int& fd) {
   if (r.error == kFileNotFound) {
     // Only where nothing stands: a link (dangling, or leading out of the drive), a FIFO or a
     // device left out of the listing is neither followed nor opened.
-    fd = open(r.hostPath.c_str(), flags | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    HostAt at;
+    if (int err = At(r, false, at); err != kOk) return Finish(err);
+    fd = openat(at.dir.fd, at.name.c_str(), flags | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                0666);
     if (fd >= 0) {
       Forget(r.hostPath);
       return Finish(kOk);
@@ -230,18 +245,19 @@ int Dos::OpenFile(std::string_view path, int flags, int& fd) {
     r = ResolveInternal(path);
     if (r.error || r.isDirectory) return Finish(kAccessDenied);
   }
-  bool writing = (flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC);
-  if (writing && CheckWriteTarget(r) != kOk) return Finish(kAccessDenied);
-  // Without waiting on anything that is not a regular file (it may have been swapped in).
-  fd = open(r.hostPath.c_str(), (flags & ~O_CREAT) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return Finish(HostError(errno));
+  const bool writing = (flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC);
+  HostAt at;
+  if (int err = At(r, true, at); err != kOk) return Finish(err);
+  // Truncated only once it is known to be a writable regular file.
+  Fd file{OpenRegularAt(at.dir.fd, at.name.c_str(), flags & ~(O_CREAT | O_TRUNC | O_EXCL))};
+  if (file.fd < 0)
+    return Finish(errno == EINVAL || errno == ELOOP ? kAccessDenied : HostError(errno));
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    fd = -1;
-    return Finish(kAccessDenied);
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (fstat(file.fd, &st) != 0) return Finish(HostError(errno));
+  if (writing && IsReadOnly(st)) return Finish(kAccessDenied);
+  if ((flags & O_TRUNC) && ftruncate(file.fd, 0) != 0) return Finish(HostError(errno));
+  fd = file.fd;
+  file.fd = -1;
   return Finish(kOk);
 }
 
@@ -249,22 +265,40 @@ bool Dos::FileExists(std::string_view path) {
   CriticalScope scope(*this);
   Resolved r = ResolveInternal(path);
   if (r.error || r.isDirectory) return false;
-  int fd = open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
+  HostAt at;
+  if (At(r, true, at) != kOk) return false;
+  Fd file{OpenRegularAt(at.dir.fd, at.name.c_str(), O_RDONLY)};
+  return file.fd >= 0;
 }
 
 int Dos::DeleteFile(std::string_view path) {
   CriticalScope scope(*this);
   Resolved r = ResolveInternal(path);
   if (r.error) return Finish(r.error);
+  if (r.isDirectory) return Finish(kAccessDenied);
+  HostAt at;
+  if (int err = At(r, false, at); err != kOk) return Finish(err);
+  // The entry itself goes (a link, not what it names); one that is read-only stays.
   struct stat st {};
-  if (r.isDirectory || (stat(r.hostPath.c_str(), &st) == 0 && IsReadOnly(st)))
+  if (fstatat(at.dir.fd, at.name.c_str(), &st, 0) == 0 && (IsReadOnly(st) || S_ISDIR(st.st_mode)))
     return Finish(kAccessDenied);
-  if (unlink(r.hostPath.c_str()) != 0) return Finish(HostError(errno));
+  if (unlinkat(at.dir.fd, at.name.c_str(), 0) != 0) return Finish(HostError(errno));
   Forget(r.hostPath);
   return Finish(kOk);
+}
+
+int Dos::RenameAt(const Resolved& from, const Resolved& to) {
+  HostAt a, b;
+  if (int err = At(from, false, a); err != kOk) return err;
+  if (int err = At(to, false, b); err != kOk) return err;
+  // Never replace an entry that appeared meanwhile.
+  if (renameat2(a.dir.fd, a.name.c_str(), b.dir.fd, b.name.c_str(), RENAME_NOREPLACE) == 0)
+    return kOk;
+  if (errno != EINVAL && errno != ENOSYS) return HostError(errno);
+  struct stat st {};
+  if (fstatat(b.dir.fd, b.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return kAccessDenied;
+  if (renameat(a.dir.fd, a.name.c_str(), b.dir.fd, b.name.c_str()) != 0) return HostError(errno);
+  return kOk;
 }
 
 int Dos::RenameFile(std::string_view oldPath, std::string_view newPath) {
@@ -276,13 +310,7 @@ int Dos::RenameFile(std::string_view oldPath, std::string_view newPath) {
   if (to.error == kOk) return Finish(kAccessDenied);
   if (to.error != kFileNotFound) return Finish(to.error);
   if (to.drive != from.drive) return Finish(kNotSameDevice);
-  // Never replace an entry that appeared meanwhile.
-  if (renameat2(AT_FDCWD, from.hostPath.c_str(), AT_FDCWD, to.hostPath.c_str(), RENAME_NOREPLACE) !=
-      0) {
-    if (errno != EINVAL && errno != ENOSYS) return Finish(HostError(errno));
-    if (access(to.hostPath.c_str(), F_OK) == 0) return Finish(kAccessDenied);
-    if (rename(from.hostPath.c_str(), to.hostPath.c_str()) != 0) return Finish(HostError(errno));
-  }
+  if (int err = RenameAt(from, to); err != kOk) return Finish(err);
   Forget(from.hostPath);
   Forget(to.hostPath);
   return Finish(kOk);
@@ -295,18 +323,18 @@ int Dos::RenameDirectory(std::string_view oldName, std::string_view newName) {
   Resolved from = ResolveInternal(oldFcb);
   if (from.error) return Finish(from.error == kPathNotFound ? kFileNotFound : from.error);
   // The rename's attribute admits directories and plain files, not hidden or system ones.
+  HostAt at;
+  if (int err = At(from, true, at); err != kOk) return Finish(err);
   struct stat st {};
-  if (stat(from.hostPath.c_str(), &st) != 0) return Finish(HostError(errno));
-  uint8_t attr = AttrFromHost(st, BaseOf(from.hostPath), ReadAttrXattr(from.hostPath));
+  if (fstatat(at.dir.fd, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return Finish(HostError(errno));
+  uint8_t attr = AttrFromHost(st, BaseOf(from.hostPath),
+                              ReadAttrXattrAt(at.dir.fd, at.name.c_str(), from.hostPath));
   if (attr & (kAttrHidden | kAttrSystem)) return Finish(kFileNotFound);
   Resolved to = ResolveInternal(newFcb);
   if (to.error == kOk) return Finish(kAccessDenied);
   if (to.error != kFileNotFound) return Finish(to.error);
-  if (renameat2(AT_FDCWD, from.hostPath.c_str(), AT_FDCWD, to.hostPath.c_str(), RENAME_NOREPLACE) !=
-      0) {
-    if (errno != EINVAL && errno != ENOSYS) return Finish(HostError(errno));
-    if (rename(from.hostPath.c_str(), to.hostPath.c_str()) != 0) return Finish(HostError(errno));
-  }
+  if (int err = RenameAt(from, to); err != kOk) return Finish(err);
   Forget(from.hostPath);
   Forget(to.hostPath);
   return Finish(kOk);
@@ -317,7 +345,9 @@ int Dos::MakeDir(std::string_view path) {
   Resolved r = ResolveInternal(path);
   if (r.error == kOk) return Finish(kAccessDenied);
   if (r.error != kFileNotFound) return Finish(r.error);
-  if (mkdir(r.hostPath.c_str(), 0777) != 0) return Finish(HostError(errno, true));
+  HostAt at;
+  if (int err = At(r, false, at); err != kOk) return Finish(err);
+  if (mkdirat(at.dir.fd, at.name.c_str(), 0777) != 0) return Finish(HostError(errno, true));
   Forget(r.hostPath);
   return Finish(kOk);
 }
@@ -329,7 +359,10 @@ int Dos::RemoveDir(std::string_view path) {
   if (!r.isDirectory) return Finish(kPathNotFound);
   std::string rel = r.dosPath.substr(3);  // without "X:\"
   if (rel.empty() || rel == drives_[r.drive - 'A'].currentDir) return Finish(kRemoveCurrentDir);
-  if (rmdir(r.hostPath.c_str()) != 0) return Finish(HostError(errno, true));
+  HostAt at;
+  if (int err = At(r, false, at); err != kOk) return Finish(err);
+  if (unlinkat(at.dir.fd, at.name.c_str(), AT_REMOVEDIR) != 0)
+    return Finish(HostError(errno, true));
   Forget(r.hostPath);
   return Finish(kOk);
 }
@@ -364,14 +397,12 @@ void Dos::SetFileDateTime(std::string_view path, int& month, int day, int year, 
                           int minute, int second) {
   CriticalScope scope(*this);
   Resolved r = ResolveInternal(path);
-  struct stat st {};
-  if (r.error || r.isDirectory || stat(r.hostPath.c_str(), &st) != 0 || IsReadOnly(st)) {
-    month = -1;
-    return;
-  }
+  HostAt at;
   Fd f;
-  f.fd = open(r.hostPath.c_str(), O_WRONLY | O_CLOEXEC);
-  if (f.fd < 0) {
+  struct stat st {};
+  if (r.error || r.isDirectory || At(r, true, at) != kOk ||
+      (f.fd = OpenRegularAt(at.dir.fd, at.name.c_str(), O_RDONLY)) < 0 || fstat(f.fd, &st) != 0 ||
+      IsReadOnly(st)) {
     month = -1;
     return;
   }
@@ -389,13 +420,15 @@ namespace dos {
 
 int Dos::FlushFile(std::string_view path) {
   CriticalScope scope(*this);
-  int fd = -1;
-  if (int err = OpenFile(path, O_RDONLY, fd); err != kOk) return Finish(err);
-  Fd file{fd};
-  if (fdatasync(file.fd) != 0) return Finish(HostError(errno));
   Resolved r = ResolveInternal(path);
   if (r.error) return Finish(r.error);
-  Fd dir{open(ParentHost(r.hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (r.isDirectory) return Finish(kAccessDenied);
+  HostAt at;
+  if (int err = At(r, true, at); err != kOk) return Finish(err);
+  Fd file{OpenRegularAt(at.dir.fd, at.name.c_str(), O_RDONLY)};
+  if (file.fd < 0) return Finish(errno == EINVAL ? kAccessDenied : HostError(errno));
+  if (fdatasync(file.fd) != 0) return Finish(HostError(errno));
+  Fd dir{openat(at.dir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd < 0 || fsync(dir.fd) != 0) return Finish(HostError(errno));
   return Finish(kOk);
 }
@@ -404,7 +437,9 @@ int Dos::FlushDrive(std::string_view drive) {
   CriticalScope scope(*this);
   int i = DriveIndex(drive.substr(0, std::min<size_t>(drive.size(), 1)));
   if (int err = CheckDrive(i); err != kOk) return Finish(err);
-  Fd root{open(drives_[i].root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  const int rootFd = RootFd(i);
+  if (rootFd < 0) return Finish(Critical(kCritNotReady));
+  Fd root{openat(rootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (root.fd < 0 || syncfs(root.fd) != 0) return Finish(HostError(errno));
   return Finish(kOk);
 }

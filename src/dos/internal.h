@@ -178,8 +178,9 @@ uint8_t ReadAttrXattr(const std::string& hostPath);
 // The same for the entry `name` of the open folder `dirFd` (the host path for where the
 // relative read is not to be had).
 uint8_t ReadAttrXattrAt(int dirFd, const char* name, const std::string& hostPath);
-// Writes them (removes the attribute when the bits are 0); errors are ignored.
-void WriteAttrXattr(const std::string& hostPath, uint8_t bits);
+// Writes them through a descriptor of the entry (removes the attribute when the bits are 0);
+// errors are ignored.
+void WriteAttrXattrFd(int fd, uint8_t bits);
 // Attribute byte of a host entry from its stat, name and extended-attribute bits. A
 // directory's attributes come from its extended attribute alone: neither a dot name nor its
 // mode bits make it hidden or read-only.
