@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -679,6 +680,19 @@ Resolved Dos::Resolve(std::string_view path) {
   return r;
 }
 
+bool Dos::IsHostFile(std::string_view path, const HostFile& file) {
+  const Resolved r = Resolve(path);
+  if (r.error != kOk || file.name.empty()) return false;
+  const size_t slash = r.hostPath.rfind('/');
+  if (r.hostPath.compare(slash + 1, std::string::npos, file.name) != 0) return false;
+  struct stat st {};
+  int64_t born = 0;
+  if (!StatBorn(AT_FDCWD, r.hostPath.c_str(), st, born)) return false;
+  return static_cast<uint64_t>(st.st_dev) == file.dev &&
+         static_cast<uint64_t>(st.st_ino) == file.ino &&
+         (born == 0 || file.born == 0 || born == file.born);
+}
+
 std::string Dos::DosPathOfHost(const std::string& hostPath) {
   char* real = realpath(hostPath.c_str(), nullptr);
   if (!real) return "";
@@ -780,7 +794,7 @@ void SearchState::Stat(Candidate& c) {
   struct stat st {};
   if (c.index >= 0) {
     if (dirFd < 0) dirFd = open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    c.statOk = fstatat(dirFd, dir->HostCStr(c.index), &st, 0) == 0;
+    c.statOk = StatBorn(dirFd, dir->HostCStr(c.index), st, c.born);
   } else {
     const std::string& path = c.index == kDotDot ? dotDotHost : hostDir;
     c.statOk = stat(path.c_str(), &st) == 0;
@@ -791,6 +805,23 @@ void SearchState::Stat(Candidate& c) {
   c.mtime = st.st_mtim.tv_sec;
   c.dev = static_cast<uint64_t>(st.st_dev);
   c.ino = static_cast<uint64_t>(st.st_ino);
+}
+
+bool StatBorn(int dirFd, const char* name, struct stat& st, int64_t& born) {
+  born = 0;
+  struct statx sx {};
+  if (statx(dirFd, name, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+    if (errno != ENOSYS) return false;
+    return fstatat(dirFd, name, &st, 0) == 0;
+  }
+  st = {};
+  st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  st.st_ino = sx.stx_ino;
+  st.st_mode = sx.stx_mode;
+  st.st_size = static_cast<off_t>(sx.stx_size);
+  st.st_mtim = {static_cast<time_t>(sx.stx_mtime.tv_sec), sx.stx_mtime.tv_nsec};
+  if (sx.stx_mask & STATX_BTIME) born = sx.stx_btime.tv_sec * 1000000000LL + sx.stx_btime.tv_nsec;
+  return true;
 }
 
 uint8_t SearchState::Attr(Candidate& c) {
@@ -816,6 +847,7 @@ DirEntry SearchState::Entry(Candidate& c) {
   e.mtime = c.mtime;
   e.dev = c.dev;
   e.ino = c.ino;
+  e.born = c.born;
   DosStampFromTime(static_cast<time_t>(c.mtime), e.date, e.time);
   return e;
 }
@@ -827,6 +859,7 @@ HostFile SearchState::Host(Candidate& c) {
   h.name = dir->hostNames[c.index];
   h.dev = c.dev;
   h.ino = c.ino;
+  h.born = c.born;
   return h;
 }
 

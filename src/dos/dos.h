@@ -63,6 +63,9 @@ DosDateTime UnpackDosStamp(uint16_t date, uint16_t time);
 struct HostFile {
   std::string name;
   uint64_t dev = 0, ino = 0;
+  // When the file was made (nanoseconds; 0 where the file system does not say): an inode
+  // number freed by a removal is soon given to the next new file.
+  int64_t born = 0;
   bool operator==(const HostFile&) const = default;
 };
 
@@ -71,6 +74,7 @@ struct DirEntry {
   std::string dosName;        // CP437: the 8.3 name or its alias ("." and ".." as themselves)
   std::string hostName;       // the host file name, as stored on the host
   uint64_t dev = 0, ino = 0;  // 0 when the entry could not be looked at
+  int64_t born = 0;           // the file's birth time in nanoseconds, 0 when not known
   uint8_t attr = 0;
   uint64_t size = 0;            // 0 for directories
   int64_t mtime = 0;            // host seconds since the epoch
@@ -266,6 +270,10 @@ class Dos {
   // refused for a read-only file when writing). Returns the error number; `fd` gets the
   // descriptor.
   int OpenFile(std::string_view path, int flags, int& fd);
+  // Whether the DOS path still names the host file `file`: the entry that holds its DOS name
+  // has that host name, with the device and inode it had when listed. A file that another
+  // program removed, renamed or replaced since is not the one listed.
+  bool IsHostFile(std::string_view path, const HostFile& file);
   // The DOS path of a host path inside a mapped drive ("" when it lies on none).
   std::string DosPathOfHost(const std::string& hostPath);
   // The DOS name of the entry with the exact host name `hostName` in the DOS directory `dir`

@@ -133,6 +133,7 @@ struct SearchState {
     uint64_t size = 0;
     int64_t mtime = 0;
     uint64_t dev = 0, ino = 0;
+    int64_t born = 0;
   };
   SearchState() = default;
   SearchState(const SearchState&) = delete;
@@ -185,6 +186,10 @@ void WriteAttrXattrFd(int fd, uint8_t bits);
 // directory's attributes come from its extended attribute alone: neither a dot name nor its
 // mode bits make it hidden or read-only.
 uint8_t AttrFromHost(const struct stat& st, std::string_view hostName, uint8_t xattrBits);
+
+// The stat of `name` in the folder `dirFd` (links followed) with the file's birth time in
+// nanoseconds (0 where the file system keeps none). False when the file cannot be looked at.
+bool StatBorn(int dirFd, const char* name, struct stat& st, int64_t& born);
 
 // Closes a descriptor at the end of a scope.
 struct Fd {

@@ -54,7 +54,7 @@ void AddMatch(FileTable& table, const dos::DirEntry& entry) {
   e.dosName = entry.dosName;
   // "." and ".." stand for no file of this folder.
   if (entry.dosName != "." && entry.dosName != "..")
-    e.host = dos::HostFile{entry.hostName, entry.dev, entry.ino};
+    e.host = dos::HostFile{entry.hostName, entry.dev, entry.ino, entry.born};
   table.dirTotal += static_cast<double>(entry.size);
 }
 

@@ -161,7 +161,9 @@ RenameResult RenameReplacing(dos::Dos& dos, const std::string& source, const std
 // is, and the user hears why.
 void DeleteMovedSource(Run& run, int i) {
   filelist::FileTable& table = run.ctx.list.table;
-  if (run.ctx.dos.DeleteFile(SourcePath(table, i)) == dos::kOk)
+  // Only the file that was copied goes; one put in its place meanwhile stays.
+  if (StillListed(run.ctx.dos, table, i) &&
+      run.ctx.dos.DeleteFile(SourcePath(table, i)) == dos::kOk)
     MarkGone(table, i);
   else
     ui::ShowMessage(run.ctx.ui, "Can NOT Delete!");
@@ -177,6 +179,10 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
   const std::string source = SourcePath(table, i);
   const std::string targetFile = JoinPath(run.target, name);
   deferredDelete = false;
+  if (!StillListed(dos, table, i)) {
+    ui::ShowMessage(ctx.ui, kChangedMessage);
+    return single ? Step::kStop : Step::kSkipped;
+  }
 
   if (ctx.safetySwitch && dos.FileExists(targetFile)) {
     run.overwriteConfirmed = true;
@@ -390,6 +396,12 @@ void CopyMoveCommand(filelist::ListContext ctx, bool move) {
   run.sameDrive = target->sameDrive;
   run.target = target->dir;
   if (run.target.size() == 3 && run.target[1] == ':' && run.target[2] == '\\') run.target.resize(2);
+  // Nothing is copied or moved when a file is no longer the one the list shows.
+  if (!(run.tagged ? TaggedStillListed(ctx.dos, table) : StillListed(ctx.dos, table, cursor))) {
+    ListChanged(ctx);
+    ui::MouseMoveTo(ui, list.pos.pointerX, list.pos.pointerY);
+    return;
+  }
 
   ui::CopyPage(ui, 0, 1);
   bool showResult = true;

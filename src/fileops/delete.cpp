@@ -33,6 +33,7 @@ void DeleteDirectory(filelist::ListContext ctx) {
   const int cursor = list.pos.cursor;
   const filelist::FileEntry& entry = list.table.names[cursor];
   if (entry == ".THIDE") return;
+  if (!StillListed(ctx.dos, list.table, cursor)) return ListChanged(ctx);
   const std::string dir = JoinPath(list.table.location.fullPath, entry.dosName);
   list.flags.deletionRun = true;
   DeleteDirectoryFiles(ctx.dos, dir);
@@ -48,12 +49,16 @@ void DeleteDirectory(filelist::ListContext ctx) {
 void DeleteTagged(filelist::ListContext ctx) {
   filelist::FileList& list = ctx.list;
   filelist::FileTable& table = list.table;
+  // Nothing goes when one of the files is no longer the one the list shows.
+  if (!TaggedStillListed(ctx.dos, table)) return ListChanged(ctx);
   bool cancelled = false;
   for (int i = 1; i <= table.n && !cancelled; ++i) {
     if (table.names[i].Is(filelist::Mark::kTag)) {
       table.names[i].mark = filelist::Mark::kNone;
-      // A file that cannot go (read-only, vanished) is not shown as deleted.
-      if (ctx.dos.DeleteFile(SourcePath(table, i)) == dos::kOk) MarkGone(table, i);
+      // A file that cannot go (read-only, vanished, changed meanwhile) is not shown as
+      // deleted.
+      if (StillListed(ctx.dos, table, i) && ctx.dos.DeleteFile(SourcePath(table, i)) == dos::kOk)
+        MarkGone(table, i);
     }
     cancelled = EscBetweenFiles(ctx.ui);
   }
@@ -76,6 +81,7 @@ void DeleteSingle(filelist::ListContext ctx, UndeleteMemory& memory) {
   dos::Dos& dos = ctx.dos;
   const int cursor = list.pos.cursor;
   if (table.names[cursor].Is(filelist::Mark::kGone)) return;
+  if (!StillListed(dos, table, cursor)) return ListChanged(ctx);
   const std::string name = table.names[cursor].dosName;
   const std::string path = SourcePath(table, cursor);
   // A file that cannot go is refused before its safety copy could replace an older one.

@@ -4,6 +4,7 @@
 
 #include "filelist/list_view.h"
 #include "ui/graphics.h"
+#include "ui/widgets.h"
 
 namespace fileops {
 namespace {
@@ -37,6 +38,22 @@ bool SameFile(dos::Dos& dos, const std::string& a, const std::string& b) {
   if (ra.error != 0 || rb.error != 0) return false;
   std::error_code ec;
   return std::filesystem::equivalent(ra.hostPath, rb.hostPath, ec);
+}
+
+bool StillListed(dos::Dos& dos, const filelist::FileTable& table, int i) {
+  const filelist::FileEntry& entry = table.names[i];
+  return entry.host.name.empty() || dos.IsHostFile(SourcePath(table, i), entry.host);
+}
+
+bool TaggedStillListed(dos::Dos& dos, const filelist::FileTable& table) {
+  for (int i = 1; i <= table.n; ++i)
+    if (table.names[i].Is(filelist::Mark::kTag) && !StillListed(dos, table, i)) return false;
+  return true;
+}
+
+void ListChanged(filelist::ListContext ctx) {
+  ui::ShowMessage(ctx.ui, kChangedMessage);
+  filelist::Relist(ctx);
 }
 
 void DrawMarksOnPage(ui::Ui& ui, const filelist::FileTable& table,

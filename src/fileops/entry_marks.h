@@ -30,6 +30,15 @@ void MarkGone(filelist::FileTable& table, int i);
 // Whether two DOS paths name one host file (a move or a hidden copy onto itself must not
 // delete it first).
 bool SameFile(dos::Dos& dos, const std::string& a, const std::string& b);
+// Whether entry i is still the host file it was listed as (nobody removed, renamed or
+// replaced it since). An entry standing for no host file it knows of is taken as it is.
+bool StillListed(dos::Dos& dos, const filelist::FileTable& table, int i);
+// What a command does instead of changing a file that is no longer the one listed: it says
+// so, and lists the folder afresh.
+void ListChanged(filelist::ListContext ctx);
+// Whether every tagged entry is still the host file it was listed as.
+bool TaggedStillListed(dos::Dos& dos, const filelist::FileTable& table);
+inline constexpr char kChangedMessage[] = "File Has Changed!";
 // Removes every tag mark from the table; returns how many there were.
 int RemoveAllTags(filelist::FileTable& table);
 

@@ -52,6 +52,7 @@ struct InfoEntry {
   std::string name;  // without its mark
   std::string path;
   bool directory = false;
+  dos::HostFile host;  // the file the entry showed (no name: not checked)
 };
 
 void DrawInfoFrame(ui::Ui& ui) {
@@ -113,16 +114,17 @@ void DrawInfoValues(ui::Ui& ui, dos::Dos& dos, const filelist::FileTable& table,
   ui::DrawText(ui, InfoDescription(dos, entry.path, entry.name), 110, 220, 11, kAreaColour);
 }
 
-// The attribute buttons until Esc. A word that the disk does not take is reported.
-void ServeAttributeButtons(ui::Ui& ui, dos::Dos& dos, const InfoEntry& entry, int attr) {
+// The attribute buttons until Esc. A word that the disk does not take is reported. False when
+// a press found the file no longer the one listed (and changed nothing).
+bool ServeAttributeButtons(ui::Ui& ui, dos::Dos& dos, const InfoEntry& entry, int attr) {
   std::string previous;
   for (;;) {
     const ui::MarkedClick click = ui::WaitMarkedClick(ui, 499, 163);
     ui::PlaySound(ui, ui::kClickSound);
-    if (click.key == kEsc) return;
+    if (click.key == kEsc) return true;
     if (Inside(click.x, click.y, 479, 153, 520, 173)) {
       ui::PressAnimation(ui, 479, 153, 520, 173);
-      return;
+      return true;
     }
     if (entry.directory || attr == 4 || attr == 36 || attr == 39) continue;
     char button = 0;
@@ -134,6 +136,7 @@ void ServeAttributeButtons(ui::Ui& ui, dos::Dos& dos, const InfoEntry& entry, in
     ui::PressAnimation(ui, x, 267, x + 20, 282);
     const int wanted = ToggledAttribute(attr, button);
     if (wanted == attr) continue;
+    if (!entry.host.name.empty() && !dos.IsHostFile(entry.path, entry.host)) return false;
     dos.SetAttributes(entry.path, wanted);
     attr = dos.GetAttributes(entry.path);
     std::string text = AttributeText(attr, false);
@@ -328,6 +331,7 @@ void InfoCommand(filelist::ListContext ctx) {
   if (entry.directory && table.findResults) return;
   entry.name = listed.dosName;
   entry.path = EntryPath(table, i);
+  entry.host = listed.host;
 
   ui::MouseHide(ui);
   ui::CopyPage(ui, 0, 1);
@@ -336,9 +340,10 @@ void InfoCommand(filelist::ListContext ctx) {
   DrawInfoValues(ui, ctx.dos, table, entry);
   DrawAttributeText(ui, AttributeText(attr, entry.directory));
   ui::MouseWindow(ui, 80, 140, 540, 295);
-  ServeAttributeButtons(ui, ctx.dos, entry, attr);
+  const bool same = ServeAttributeButtons(ui, ctx.dos, entry, attr);
   ui::CopyPage(ui, 1, 0);
   ui::MouseWindow(ui, 0, 0, 639, 349);
+  if (!same) ListChanged(ctx);
   ui::MouseMoveTo(ui, ctx.list.pos.pointerX, ctx.list.pos.pointerY);
 }
 
@@ -366,6 +371,8 @@ void TimeDateCommand(filelist::ListContext ctx, TimeDateMemory& memory) {
   ui::CopyPage(ui, 1, 0);
   if (typed && !StampDateExists(v[0], v[1], v[2])) {
     ui::ShowMessage(ui, "No such Date!");
+  } else if (typed && !StillListed(ctx.dos, table, i)) {
+    ListChanged(ctx);
   } else if (typed) {
     int month = v[0];
     ctx.dos.SetFileDateTime(EntryPath(table, i), month, v[1], v[2], v[3], v[4], v[5]);

@@ -98,8 +98,9 @@ void RenameFile(filelist::ListContext ctx) {
     ui::PlaySound(ui, ui::kChimeSound);
     ui.machine.Pause(1000);
   }
-  const int err = ctx.dos.RenameFile(oldPath, dir + newName);
   ui::CopyPage(ui, 1, 0);
+  if (!StillListed(ctx.dos, table, i)) return ListChanged(ctx);
+  const int err = ctx.dos.RenameFile(oldPath, dir + newName);
   // The list shows what the disk holds: the new name as it is listed, or the old one.
   const dos::DirEntry listed =
       err == dos::kOk ? ListedEntry(ctx.dos, dir + newName) : dos::DirEntry{};
@@ -109,7 +110,7 @@ void RenameFile(filelist::ListContext ctx) {
   }
   filelist::FileEntry& entry = table.names[i];
   entry.dosName = listed.dosName;
-  entry.host = {listed.hostName, listed.dev, listed.ino};
+  entry.host = {listed.hostName, listed.dev, listed.ino, listed.born};
   if (table.findResults) entry.foundPath = DirectoryOf(entry.foundPath) + listed.dosName;
   RedrawEntry(ctx);
 }
@@ -140,13 +141,14 @@ void RenameDirectory(filelist::ListContext ctx, RenameMemory& memory) {
     if (!newName.empty()) break;
     ui::PlaySound(ui, ui::kChimeSound);
   }
-  const int err = ctx.dos.RenameDirectory(oldName, newName);
   ui::CopyPage(ui, 1, 0);
+  if (!StillListed(ctx.dos, table, i)) return ListChanged(ctx);
+  const int err = ctx.dos.RenameDirectory(oldName, newName);
   const dos::DirEntry listed = err == dos::kOk ? ListedEntry(ctx.dos, newName) : dos::DirEntry{};
   if (listed.dosName.empty()) return;
   filelist::FileEntry& entry = table.names[i];
   entry.dosName = listed.dosName;
-  entry.host = {listed.hostName, listed.dev, listed.ino};
+  entry.host = {listed.hostName, listed.dev, listed.ino, listed.born};
   RedrawEntry(ctx);
 }
 

@@ -146,8 +146,10 @@ TEST(FileFaultsE2E, AFolderTheUserMayNotEnterStaysWhole) {
 // refused or recovered from, and the files beside it stay.
 TEST(FileFaultsE2E, AFileThatVanishedAfterTheListingIsReportedAndNothingElseIsLost) {
   const std::map<std::string, json> said = {
-      {"Delete", {"Safety Copy Failed!"}},
-      {"ReName", {"Can NOT Rename!"}},
+      // A file that is no longer the one listed is touched by no command, and the list is
+      // read again.
+      {"Delete", {"File Has Changed!", "Updateing & Sorting"}},
+      {"ReName", {"File Has Changed!", "Updateing & Sorting"}},
       {"Compress", {"Not Compressed: File Not Found!"}},
       {"Print", {"Check Printer/File"}},
   };

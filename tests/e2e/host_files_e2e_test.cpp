@@ -1,0 +1,140 @@
+// A list entry is the host file it shows: another program changing the folder between the
+// program's steps (through Drop to DOS) never turns a command onto another file, and the
+// commands that change a file first check it is still the one listed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "e2e/screen_text.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using Names = std::vector<std::string>;
+
+// Drop to DOS runs a shell that carries out the next of `steps` (shell commands run in the
+// harness's root) and returns at once: another program changing the drives between the
+// program's own steps.
+void OutsideSteps(Harness& h, const Names& steps) {
+  for (size_t i = 0; i < steps.size(); ++i)
+    h.File("step" + std::to_string(i + 1) + ".sh", steps[i] + "\n");
+  const std::string counter = h.Path("steps.done");
+  const std::string shell =
+      h.File("outside.sh", "#!/bin/sh\ncd '" + h.root() + "'\nn=$(( $(cat '" + counter +
+                               "' 2>/dev/null || echo 0) + 1 ))\necho $n > '" + counter +
+                               "'\n. ./step$n.sh\n");
+  fs::permissions(shell, fs::perms::owner_all);
+  h.env["SHELL"] = shell;
+}
+
+const char kOutside[] = "key Alt+D\nkey Enter\nwait 10\n";
+// The drive list's E: (Esc, A, B, C, D, E from the top), its root by "Enter Manually".
+const std::string kToE =
+    "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Enter\nclick 212 198\nkey Enter\n";
+
+// Every file of a folder with its text, names as the host has them.
+std::map<std::string, std::string> Contents(const Harness& h, const std::string& rel) {
+  std::map<std::string, std::string> all;
+  if (!fs::exists(h.Path(rel))) return all;
+  for (const auto& e : fs::directory_iterator(h.Path(rel)))
+    if (e.is_regular_file())
+      all[e.path().filename().string()] = h.Read(rel + "/" + e.path().filename().string());
+  return all;
+}
+
+using Files = std::map<std::string, std::string>;
+
+// Three long names on D:, listed LONGNA~1..~3; another program removes the first. Delete on
+// LONGNA~2.TXT (single, with its safety copy, or tagged, without) removes "longname b.txt"
+// and nothing else.
+TEST(HostFilesE2E, AnAliasNamesTheSameFileAfterAnotherProgramRemovedOne) {
+  const struct {
+    const char* name;
+    std::string keys;
+  } cases[] = {
+      {"single", "key Down\nkey d\nkey Enter\nwait 10\n"},
+      {"tagged", "key Down\nkey t\nkey d\nkey Enter\nwait 10\n"},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    for (const char* n : {"a", "b", "c"})
+      h.File(std::string("D/longname ") + n + ".txt", std::string("text ") + n);
+    h.Dir("C/THIDE");
+    h.cwd = h.Drive('D');
+    OutsideSteps(h, {"rm 'D/longname a.txt'"});
+    RunOk(h, "state @before.json\n" + std::string(kOutside) + c.keys + "state @after.json\n");
+    EXPECT_EQ(h.State("before.json")["entries"],
+              (Names{"LONGNA~1.TXT", "LONGNA~2.TXT", "LONGNA~3.TXT"}));
+    EXPECT_EQ(Contents(h, "D"), (Files{{"longname c.txt", "text c"}})) << c.name;
+    EXPECT_EQ(h.State("after.json")["entries"],
+              (Names{"LONGNA~1.TXT", "`LONGNA~2.TXT", "LONGNA~3.TXT"}))
+        << c.name;
+    const Files kept = Contents(h, "C/THIDE");
+    if (c.name == std::string("single")) {
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_EQ(kept.begin()->second, "text b");
+    } else {
+      EXPECT_TRUE(kept.empty());
+    }
+  }
+}
+
+// The entry's file was removed, renamed or replaced by another program after the listing:
+// each command that would change it touches no file, says so, and lists the folder afresh.
+TEST(HostFilesE2E, ACommandOnAFileThatIsNoLongerTheOneListedChangesNothing) {
+  const struct {
+    const char* outside;
+    Files after;   // D: once the other program is done (and the command did nothing)
+    Names listed;  // the list read afresh
+  } changes[] = {
+      {"rm 'D/long name b.txt'", {{"A.TXT", "a"}}, {"A.TXT"}},
+      {"mv 'D/long name b.txt' D/other.txt",
+       {{"A.TXT", "a"}, {"other.txt", "b"}},
+       {"A.TXT", "OTHER.TXT"}},
+      {"rm 'D/long name b.txt'; echo new > 'D/long name b.txt'",
+       {{"A.TXT", "a"}, {"long name b.txt", "new\n"}},
+       {"A.TXT", "LONGNA~1.TXT"}},
+  };
+  const struct {
+    const char* name;
+    std::string keys;
+  } commands[] = {
+      {"Delete", "key d\nkey Enter\nwait 10\n"},
+      {"tagged Delete", "key t\nkey d\nkey Enter\nwait 10\n"},
+      {"Move", "key m\nkey Enter\n" + kToE + "wait 10\n"},
+      {"Copy", "key c\nkey Enter\n" + kToE + "wait 10\n"},
+      {"ReName", "key n\nkey Enter\nkey Alt+C\ntype NEW.TXT\nkey Enter\nwait 10\n"},
+  };
+  for (const auto& change : changes) {
+    for (const auto& c : commands) {
+      Harness h;
+      h.File("D/A.TXT", "a");
+      h.File("D/long name b.txt", "b");
+      h.Dir("E");
+      h.Dir("C/THIDE");
+      h.cwd = h.Drive('D');
+      OutsideSteps(h, {change.outside});
+      RunOk(h, "key Down\n" + std::string(kOutside) + c.keys + "state @s.json\n");
+      const std::string what = std::string(c.name) + " after " + change.outside;
+      EXPECT_EQ(Contents(h, "D"), change.after) << what;
+      EXPECT_TRUE(Contents(h, "E").empty()) << what;
+      EXPECT_TRUE(Contents(h, "C/THIDE").empty()) << what;
+      const json s = h.State("s.json");
+      const json& said = s["messages"];
+      EXPECT_NE(std::find(said.begin(), said.end(), "File Has Changed!"), said.end())
+          << what << ": " << said.dump();
+      EXPECT_EQ(s["entries"], change.listed) << what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace e2e
