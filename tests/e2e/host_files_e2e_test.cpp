@@ -21,8 +21,9 @@ using nlohmann::json;
 using Names = std::vector<std::string>;
 
 // Drop to DOS runs a shell that carries out the next of `steps` (shell commands run in the
-// harness's root) and returns at once: another program changing the drives between the
-// program's own steps.
+// harness's root) and returns on the Enter typed into it: another program changing the
+// drives between the program's own steps. The keys after it reach the file manager only once
+// the shell is done.
 void OutsideSteps(Harness& h, const Names& steps) {
   for (size_t i = 0; i < steps.size(); ++i)
     h.File("step" + std::to_string(i + 1) + ".sh", steps[i] + "\n");
@@ -30,12 +31,12 @@ void OutsideSteps(Harness& h, const Names& steps) {
   const std::string shell =
       h.File("outside.sh", "#!/bin/sh\ncd '" + h.root() + "'\nn=$(( $(cat '" + counter +
                                "' 2>/dev/null || echo 0) + 1 ))\necho $n > '" + counter +
-                               "'\n. ./step$n.sh\n");
+                               "'\n. ./step$n.sh\nread line\n");
   fs::permissions(shell, fs::perms::owner_all);
   h.env["SHELL"] = shell;
 }
 
-const char kOutside[] = "key Alt+D\nkey Enter\nwait 10\n";
+const char kOutside[] = "key Alt+D\nkey Enter\nkey Enter\n";
 // The drive list's E: (Esc, A, B, C, D, E from the top), its root by "Enter Manually".
 const std::string kToE =
     "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Enter\nclick 212 198\nkey Enter\n";
