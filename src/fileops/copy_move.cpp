@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct Run {
   bool panelUp = false;
   bool singleFailed = false;
   int files = 0;
+  // The host files this command made: a later file of the same target name never replaces
+  // one of them, whatever the safety switch says.
+  std::set<std::string> made;
   uint64_t bytes = 0;
   ui::ScreenBuffer savedA, savedB;  // the screen behind an "exists" question
 };
@@ -183,6 +187,13 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
     ui::ShowMessage(ctx.ui, kChangedMessage);
     return single ? Step::kStop : Step::kSkipped;
   }
+  const std::string targetHost = dos.Resolve(targetFile).hostPath;
+  if (run.made.count(targetHost) != 0) {
+    // Two tagged files of one name (Find File results of two folders): the second stays.
+    ctx.ui.longMessage = true;
+    ui::ShowMessage(ctx.ui, name + " Exists!");
+    return Step::kSkipped;
+  }
 
   if (ctx.safetySwitch && dos.FileExists(targetFile)) {
     run.overwriteConfirmed = true;
@@ -231,6 +242,7 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
     }
   }
   if (arrived) {
+    run.made.insert(targetHost);
     ++run.files;
     run.bytes += moved;
   } else if (single) {

@@ -137,5 +137,27 @@ TEST(HostFilesE2E, ACommandOnAFileThatIsNoLongerTheOneListedChangesNothing) {
   }
 }
 
+// Find File lists D:\A\X.TXT and D:\B\X.TXT; with the safety switch off both are tagged and
+// moved (or copied) to E:\. The second never replaces the first one's copy: it is skipped
+// with a word, and its source stays.
+TEST(HostFilesE2E, ATaggedCopyOrMoveNeverReplacesAFileItMadeItself) {
+  for (const bool move : {true, false}) {
+    Harness h;
+    h.File("D/A/X.TXT", "from a");
+    h.File("D/B/X.TXT", "from b");
+    h.Dir("E");
+    h.cwd = h.Drive('D');
+    RunOk(h, "key s\nkey Enter\nkey f\nkey Alt+C\ntype X.TXT\nkey Enter\nwait 10\nkey +\n" +
+                 std::string(move ? "key m\n" : "key c\n") + kToE +
+                 "wait 10\nkey x\nstate @s.json\n");
+    const std::string what = move ? "move" : "copy";
+    EXPECT_EQ(Contents(h, "E"), (Files{{"X.TXT", "from a"}})) << what;
+    EXPECT_EQ(Contents(h, "D/B"), (Files{{"X.TXT", "from b"}})) << what;
+    EXPECT_EQ(Contents(h, "D/A").empty(), move) << what;
+    const json said = h.State("s.json")["messages"];
+    EXPECT_NE(std::find(said.begin(), said.end(), "X.TXT Exists!"), said.end()) << said.dump();
+  }
+}
+
 }  // namespace
 }  // namespace e2e
