@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -39,11 +38,16 @@ std::vector<std::string> LinesWith(const std::string& text, const std::string& w
   return lines;
 }
 
+// Every "--word" of a text (lower-case letters and inner hyphens).
 std::set<std::string> LongOptions(const std::string& text) {
   std::set<std::string> options;
-  const std::regex option("--[a-z][a-z-]*");
-  for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it)
-    options.insert(it->str());
+  const auto letter = [&](size_t i) { return i < text.size() && text[i] >= 'a' && text[i] <= 'z'; };
+  for (size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+    if (!letter(at + 2)) continue;
+    size_t end = at + 2;
+    while (letter(end) || (end < text.size() && text[end] == '-' && letter(end + 1))) ++end;
+    options.insert(text.substr(at, end - at));
+  }
   return options;
 }
 
