@@ -30,20 +30,6 @@ std::string HelpFilePath(App& app) {
   return app.dos.Resolve(app.settings.homeDir + "\\THelp.fhw").hostPath;
 }
 
-// While the main screen waits for input, and only then, the mouse wheel moves the list cursor.
-class WheelMovesCursor {
- public:
-  explicit WheelMovesCursor(platform::Machine& m) : machine_(m) {
-    machine_.wheelMovesCursor = true;
-  }
-  ~WheelMovesCursor() { machine_.wheelMovesCursor = false; }
-  WheelMovesCursor(const WheelMovesCursor&) = delete;
-  WheelMovesCursor& operator=(const WheelMovesCursor&) = delete;
-
- private:
-  platform::Machine& machine_;
-};
-
 }  // namespace
 
 void MainLoop(App& app) {
@@ -55,7 +41,8 @@ void MainLoop(App& app) {
     ui::MouseState(ui);
     ui::MouseState(ui);
     const ui::InputResult input = [&] {
-      const WheelMovesCursor wheel(app.machine);
+      // While the main screen waits for input, and only then, the wheel moves the cursor.
+      const platform::WheelMovesCursor wheel(app.machine);
       return ui::InputEvent(ui, pos.pointerX, pos.pointerY);
     }();
     ui::MouseHide(ui);

@@ -93,6 +93,8 @@ std::optional<std::string> PickDrive(ui::Ui& ui, dos::Dos& dos) {
   ui::MouseMoveTo(ui, 500, TextY(1) + 3);
   ui::MouseShow(ui);
   int pointerY = ui::MouseState(ui).y;
+  // The wheel moves the highlight as Down and Up do.
+  const platform::WheelMovesCursor wheel(ui.machine);
   int chosen = 0;
   while (chosen == 0) {
     const std::string key = ui.machine.keyboard.Read();

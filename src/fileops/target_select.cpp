@@ -116,6 +116,13 @@ void PressButton(ui::Ui& ui, int x1, int x2, const char* caption, int captionX, 
   ui::DrawText(ui, caption, captionX, 247, colour, ui::kGrey);
 }
 
+// The Accept button's press, for the entry it takes.
+std::string Accept(ui::Ui& ui, const std::string& entry) {
+  ui::PlaySound(ui, ui::kClickSound);
+  PressButton(ui, 102, 160, "Accept", 108, 8);
+  return entry;
+}
+
 std::string Shown(const std::string& entry) {
   std::string text = entry;
   if (!text.empty() && text[0] == '\\') text.erase(0, 1);
@@ -229,10 +236,12 @@ std::optional<std::string> PickDirectory(ui::Ui& ui, const std::vector<std::stri
     int rowY = 0;
     const std::string answer = ui::PickDownUp(ui, kRows, rowY);
     ui::MouseHide(ui);
-    if (answer == ui::kRowAnswer) {
-      // A click on a row highlights it; Accept or Enter then takes it.
+    if (answer == ui::kRowAnswer || answer == ui::kRowTwiceAnswer) {
+      // A click on a row highlights it; Accept or Enter then takes it, as a double click does.
       const size_t row = first + static_cast<size_t>((rowY - kFirstLineY) / kLineStep);
-      if (row <= last && row != current) DrawPage(ui, list, first, current = row);
+      if (row > last) continue;
+      if (row != current) DrawPage(ui, list, first, current = row);
+      if (answer == ui::kRowTwiceAnswer) return Accept(ui, list[current]);
     } else if (answer == "Down" || answer == down || answer == pageDown) {
       if (current == last) {
         ui::PlaySound(ui, ui::kBuzzSound);
@@ -265,9 +274,7 @@ std::optional<std::string> PickDirectory(ui::Ui& ui, const std::vector<std::stri
       first = answer == home ? 0 : (last >= kPageLines - 1 ? last - (kPageLines - 1) : 0);
       DrawPage(ui, list, first, current);
     } else if (answer == "\r") {
-      ui::PlaySound(ui, ui::kClickSound);
-      PressButton(ui, 102, 160, "Accept", 108, 8);
-      return list[current];
+      return Accept(ui, list[current]);
     } else if (answer == kEsc) {
       ui::PlaySound(ui, ui::kClickSound);
       PressButton(ui, 165, 198, "Esc", 170, 4);

@@ -43,7 +43,8 @@ class Machine {
   MouseDriver mouse;
   Journal journal;
   bool soundEnabled = true;  // off with --no-sound: tones are recorded but not played
-  // Set while the main screen waits for input: there the mouse wheel moves the list cursor.
+  // Set while a list waits for input (the main screen, the directory picker, the drive list):
+  // there the mouse wheel moves its cursor or highlight. See WheelMovesCursor.
   bool wheelMovesCursor = false;
 
   uint64_t NowMs() { return backend_->NowMs(); }
@@ -78,6 +79,21 @@ class Machine {
  private:
   std::unique_ptr<Backend> backend_;
   std::string title_;
+};
+
+// While one lives, the mouse wheel types Up and Down keys; the setting before comes back after.
+class WheelMovesCursor {
+ public:
+  explicit WheelMovesCursor(Machine& m) : machine_(m), before_(m.wheelMovesCursor) {
+    machine_.wheelMovesCursor = true;
+  }
+  ~WheelMovesCursor() { machine_.wheelMovesCursor = before_; }
+  WheelMovesCursor(const WheelMovesCursor&) = delete;
+  WheelMovesCursor& operator=(const WheelMovesCursor&) = delete;
+
+ private:
+  Machine& machine_;
+  bool before_;
 };
 
 }  // namespace platform

@@ -40,21 +40,6 @@ struct Picker {
   int* rowY = nullptr;  // where that click was
 };
 
-// While a picker over a list waits, the mouse wheel moves its highlight as Up and Down do.
-class WheelTypesArrows {
- public:
-  WheelTypesArrows(platform::Machine& m, bool on) : machine_(m), was_(m.wheelMovesCursor) {
-    machine_.wheelMovesCursor = on || was_;
-  }
-  ~WheelTypesArrows() { machine_.wheelMovesCursor = was_; }
-  WheelTypesArrows(const WheelTypesArrows&) = delete;
-  WheelTypesArrows& operator=(const WheelTypesArrows&) = delete;
-
- private:
-  platform::Machine& machine_;
-  bool was_;
-};
-
 const char* HitAnswer(const Picker& picker, const platform::MouseStatus& mouse) {
   for (const HitRect& r : picker.buttons)
     if (mouse.x >= r.x1 && mouse.x <= r.x2 && mouse.y >= r.y1 && mouse.y <= r.y2) return r.answer;
@@ -65,7 +50,9 @@ const char* HitAnswer(const Picker& picker, const platform::MouseStatus& mouse) 
 // The polling round of every picker: the keyboard, then a new press on a button, then the
 // picker's key rule; blocks until the next input when nothing answered.
 std::string RunPicker(Ui& ui, const Picker& picker) {
-  const WheelTypesArrows wheel(ui.machine, !picker.rows.Empty());
+  // Over a list the mouse wheel moves its highlight as Up and Down do.
+  std::optional<platform::WheelMovesCursor> wheel;
+  if (!picker.rows.Empty()) wheel.emplace(ui.machine);
   for (;;) {
     if (picker.showEveryRound) MouseShow(ui);
     const std::string key = ui.machine.keyboard.Read();
@@ -78,7 +65,7 @@ std::string RunPicker(Ui& ui, const Picker& picker) {
       if (press == MouseDriver::kLeft && picker.rows.Contains(mouse.x, mouse.y)) {
         TakePress(ui, press);
         *picker.rowY = mouse.y;
-        return kRowAnswer;
+        return ui.machine.mouse.PressClicks() >= 2 ? kRowTwiceAnswer : kRowAnswer;
       }
     }
     if (!key.empty())

@@ -19,9 +19,11 @@ std::string PickContinueAbort(Ui& ui, int x, int y);
 // "Down", "Up", character 13 (the accept button), character 27 (the Esc button, the middle
 // button or Esc) or any other key as typed.
 std::string PickDownUp(Ui& ui);
-// PickDownUp over a list whose rows lie in `rows`: a left click there answers kRowAnswer with
-// the pointer's y in rowY, and the mouse wheel types Up and Down while it waits.
+// PickDownUp over a list whose rows lie in `rows`: a left click there answers kRowAnswer
+// (kRowTwiceAnswer for the second press of a double click) with the pointer's y in rowY, and
+// the mouse wheel types Up and Down while it waits.
 inline constexpr char kRowAnswer[] = "Row";
+inline constexpr char kRowTwiceAnswer[] = "RowTwice";
 std::string PickDownUp(Ui& ui, Rect rows, int& rowY);
 // "Make", "View", "Esc" (its button), character 27 (the middle button or Esc) or any other key.
 std::string PickMakeView(Ui& ui);

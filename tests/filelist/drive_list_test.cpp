@@ -95,6 +95,20 @@ TEST(PickDriveMouse, ThePointerMovesTheHighlightAndAClickChooses) {
   EXPECT_FALSE(m2.mouse.PointerVisible());
 }
 
+// The wheel moves the highlight a bar per notch, as Down and Up do.
+TEST(PickDriveMouse, TheWheelMovesTheHighlight) {
+  ListFixture f;
+  platform::ScriptCommand towards{Kind::kWheel, ""}, away{Kind::kWheel, ""};
+  towards.notches = -3;
+  away.notches = 1;
+  platform::Machine m(std::make_unique<platform::HeadlessBackend>(
+      std::vector<platform::ScriptCommand>{towards, away, {Kind::kKey, "\r"}}));
+  ui::Ui u(m);
+  ui::SetScreenMode(u, 0, 0);
+  EXPECT_EQ(PickDrive(u, f.dos()), "B:");  // Esc, A, B, C, D: three down, one up
+  EXPECT_FALSE(m.wheelMovesCursor);
+}
+
 TEST(FloppyProbe, MessagesByStatus) {
   EXPECT_EQ(FloppyProbeMessage(1), " Unformatted or Bad Disk!");
   EXPECT_EQ(FloppyProbeMessage(2), "   No Disk or Door Open!");

@@ -170,6 +170,8 @@ TEST(TargetPicker, AClickOnARowHighlightsItAndTheWheelMovesTheHighlight) {
       {"click 100 232\nclick 130 250", "D:\\DIR101"},            // below the last row
       {"key PgDn\nclick 100 66\nkey Enter", "D:\\DIR102"},       // the page as scrolled
       {"wheel -2\nkey Enter", "D:\\DIR103"},
+      {"doubleclick 100 110", "D:\\DIR104"},  // a double click takes the row at once
+      {"doubleclick 100 232\nkey Enter", "D:\\DIR101"},
       {"wheel -3\nwheel 1\nclick 130 250", "D:\\DIR103"},
   };
   for (const auto& c : cases) {
