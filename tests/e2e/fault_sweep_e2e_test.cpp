@@ -405,8 +405,8 @@ std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Commands, EveryCall, ::testing::ValuesIn(Cases()), CaseName);
 
 // Known to fail: with a call failing in the middle, the ZIP run of tagged files can leave a
-// file inside tmp# (told as "Can't be Moved!"), and Compress with PKZIP can pack a file with
-// another time than it has without a word. Run with --gtest_also_run_disabled_tests.
+// file inside tmp# (told as "Can't be Moved!"), and Compress with PKZIP leaves its capture
+// file behind when removing it fails. Run with --gtest_also_run_disabled_tests.
 TEST_F(FaultSweep, DISABLED_FileManagerZipRuns) {
   const auto usePkzip = UsePkzip;
   Sweep("Compress with PKZIP", [&](long k) {

@@ -82,7 +82,8 @@ std::vector<Match> Collect(dos::Dos& dos, const ZipOptions& o, const ArchiveName
 bool AddEntry(zip_t* zip, dos::Dos& dos, const Match& m, Io& io) {
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = GuardedFileSource(dos, m.dosPath, &error);
+  time_t mtime = 0;
+  zip_source_t* source = GuardedFileSource(dos, m.dosPath, &error, &mtime);
   zip_int64_t index = source ? zip_file_add(zip, m.entry.dosName.c_str(), source,
                                             ZIP_FL_OVERWRITE | ZIP_FL_ENC_CP437)
                              : -1;
@@ -97,7 +98,10 @@ bool AddEntry(zip_t* zip, dos::Dos& dos, const Match& m, Io& io) {
   auto i = static_cast<zip_uint64_t>(index);
   // zip's own level: nearly as small as the library's default 9, in far less time.
   zip_set_file_compression(zip, i, ZIP_CM_DEFLATE, kDeflateLevel);
-  zip_file_set_dostime(zip, i, m.entry.time, m.entry.date, 0);
+  // The time of the file that is read, not of the listing (which may be older).
+  uint16_t date = 0, time = 0;
+  dos::DosStampFromTime(mtime, date, time);
+  zip_file_set_dostime(zip, i, time, date, 0);
   zip_file_set_external_attributes(zip, i, 0, ZIP_OPSYS_DOS,
                                    m.entry.attr & (dos::kAttrReadOnly | dos::kAttrHidden |
                                                    dos::kAttrSystem | dos::kAttrArchive));

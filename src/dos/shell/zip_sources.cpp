@@ -305,7 +305,8 @@ std::string FolderOf(const std::string& hostPath) {
 
 }  // namespace
 
-zip_source_t* GuardedFileSource(dos::Dos& dos, const std::string& dosPath, zip_error_t* error) {
+zip_source_t* GuardedFileSource(dos::Dos& dos, const std::string& dosPath, zip_error_t* error,
+                                time_t* mtime) {
   auto* s = new FileSource;
   s->dos = &dos;
   s->dosPath = dosPath;
@@ -318,6 +319,7 @@ zip_source_t* GuardedFileSource(dos::Dos& dos, const std::string& dosPath, zip_e
   }
   ::close(s->fd);  // opened again when the library reads it
   s->fd = -1;
+  if (mtime) *mtime = s->mtime;
   zip_source_t* source = zip_source_function_create(FileCallback, s, error);
   if (!source) {
     zip_error_fini(&s->error);

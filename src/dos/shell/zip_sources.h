@@ -9,6 +9,8 @@
 
 #include <zip.h>
 
+#include <ctime>
+
 #include <string>
 #include <string_view>
 
@@ -21,8 +23,10 @@ inline constexpr std::string_view kPkzipTemporary = ".pkzip-";
 inline constexpr std::string_view kPkunzipTemporary = ".pkunzip-";
 
 // A source that opens the DOS file `dosPath` when the library reads it and closes it when the
-// library is done; null (with `error` set) when the file can not be opened now.
-zip_source_t* GuardedFileSource(dos::Dos& dos, const std::string& dosPath, zip_error_t* error);
+// library is done; null (with `error` set) when the file can not be opened now. `mtime` gets
+// the time of the file it will read.
+zip_source_t* GuardedFileSource(dos::Dos& dos, const std::string& dosPath, zip_error_t* error,
+                                time_t* mtime = nullptr);
 
 // Opens the archive at `hostPath`: for reading only, or (writable) for adding to it, a missing
 // archive being created. Null with `error` set on failure (ZIP_ER_NOENT: no archive;
