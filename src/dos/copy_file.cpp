@@ -197,8 +197,8 @@ int CopyData(int in, int out, const struct stat& st,
 }  // namespace
 
 bool IsProgramTemporary(std::string_view hostName) {
-  for (std::string_view prefix :
-       {kTempPrefix, std::string_view(".pkzip-"), std::string_view(".pkunzip-")})
+  for (std::string_view prefix : {kTempPrefix, std::string_view(".pkzip-"),
+                                  std::string_view(".pkunzip-"), std::string_view(".tsout-")})
     if (hostName.size() == prefix.size() + kTempTail && hostName.substr(0, prefix.size()) == prefix)
       return true;
   return false;
