@@ -190,6 +190,10 @@ class Dos {
   // True when the file can be opened for reading (false for directories).
   bool FileExists(std::string_view path);
   int DeleteFile(std::string_view path);
+  // Whether DeleteFile could remove the file now: 0, or 5 for a read-only file, a folder the
+  // user may not change or a file system mounted read-only (and the error of a path that
+  // names no file). Changes nothing.
+  int CheckRemovable(std::string_view path);
   // Files only, also across directories of one drive (17 across drives, 5 when the target
   // exists).
   int RenameFile(std::string_view oldPath, std::string_view newPath);

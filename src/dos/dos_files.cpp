@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -284,6 +285,22 @@ int Dos::DeleteFile(std::string_view path) {
     return Finish(kAccessDenied);
   if (unlinkat(at.dir.fd, at.name.c_str(), 0) != 0) return Finish(HostError(errno));
   Forget(r.hostPath);
+  return Finish(kOk);
+}
+
+int Dos::CheckRemovable(std::string_view path) {
+  CriticalScope scope(*this);
+  Resolved r = ResolveInternal(path);
+  if (r.error) return Finish(r.error);
+  if (r.isDirectory) return Finish(kAccessDenied);
+  HostAt at;
+  if (int err = At(r, false, at); err != kOk) return Finish(err);
+  struct stat st {};
+  if (fstatat(at.dir.fd, at.name.c_str(), &st, 0) == 0 && IsReadOnly(st))
+    return Finish(kAccessDenied);
+  struct statvfs vfs {};
+  if (fstatvfs(at.dir.fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY)) return Finish(kAccessDenied);
+  if (faccessat(at.dir.fd, ".", W_OK | X_OK, AT_EACCESS) != 0) return Finish(kAccessDenied);
   return Finish(kOk);
 }
 

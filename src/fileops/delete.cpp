@@ -75,6 +75,14 @@ void DeleteTagged(filelist::ListContext ctx) {
   filelist::DrawDirectoryPanel(ctx.ui, table.location);
 }
 
+// The host file a DOS path names now (no name when none).
+dos::HostFile HostFileOf(dos::Dos& dos, const std::string& path) {
+  dos::FileSearch search;
+  if (dos.FindFirstIn(search, path, filelist::kListAttrMask) != dos::kOk) return {};
+  const dos::DirEntry e = dos::Dos::EntryOf(search);
+  return {e.hostName, e.dev, e.ino, e.born};
+}
+
 void DeleteSingle(filelist::ListContext ctx, UndeleteMemory& memory) {
   filelist::FileList& list = ctx.list;
   filelist::FileTable& table = list.table;
@@ -84,8 +92,9 @@ void DeleteSingle(filelist::ListContext ctx, UndeleteMemory& memory) {
   if (!StillListed(dos, table, cursor)) return ListChanged(ctx);
   const std::string name = table.names[cursor].dosName;
   const std::string path = SourcePath(table, cursor);
-  // A file that cannot go is refused before its safety copy could replace an older one.
-  if (dos.GetAttributes(path) & dos::kAttrReadOnly) {
+  // A file that cannot go (read-only, in a folder the user may not change, on a read-only
+  // disk) is refused before any safety copy is made.
+  if (dos.CheckRemovable(path) != dos::kOk) {
     ui::ShowMessage(ctx.ui, "Can NOT Delete!");
     return;
   }
@@ -112,6 +121,7 @@ void DeleteSingle(filelist::ListContext ctx, UndeleteMemory& memory) {
       }
       next.hiddenCopy = hidden;
       next.formerPath = path;
+      next.hiddenFile = HostFileOf(dos, hidden);
       copied = true;
     }
   }
@@ -199,6 +209,14 @@ void UndeleteCommand(filelist::ListContext ctx, UndeleteMemory& memory) {
   if (ctx.safetySwitch && Confirm(ui, "Undelete Last File") != "Continue") return;
   if (memory.hiddenCopy.empty()) {
     ui::ShowMessage(ui, "Nothing to Undelete!");
+    return;
+  }
+  // Another running copy of the program may have put its own file there since.
+  if (!memory.hiddenFile.name.empty() && !dos.IsHostFile(memory.hiddenCopy, memory.hiddenFile)) {
+    ui.longMessage = true;
+    ui::ShowMessage(ui, "Safety Copy Changed!");
+    memory.hiddenCopy.clear();
+    memory.formerPath.clear();
     return;
   }
   // A file that now stands at the former path is only replaced when the user says so.

@@ -18,6 +18,9 @@ struct UndeleteMemory {
   std::string formerPath;  // where the file stood ("C:\WORK\NAME")
   std::string name;        // the deleted entry's name
   int index = 0;           // the deleted entry's index in the file table
+  // The file the safety copy is: another running copy of the program may put its own safety
+  // copy in its place, which is not this one's to bring back.
+  dos::HostFile hiddenFile;
 };
 
 void DeleteCommand(filelist::ListContext ctx, UndeleteMemory& memory);

@@ -159,5 +159,23 @@ TEST(HostFilesE2E, ATaggedCopyOrMoveNeverReplacesAFileItMadeItself) {
   }
 }
 
+// Two running copies of the program share C:\THIDE: this one deletes D:\README.TXT, the other
+// (here a second process between the steps) deletes its own README.TXT and so puts its safety
+// copy in the same place. Undelete here refuses rather than bring the other's file back.
+TEST(HostFilesE2E, UndeleteNeverBringsBackAnotherRunsSafetyCopy) {
+  Harness h;
+  h.File("D/README.TXT", "mine");
+  h.File("D/KEEP.TXT", "keep");
+  h.Dir("C/THIDE");
+  h.cwd = h.Drive('D');
+  OutsideSteps(h, {"rm C/THIDE/README.TXT; echo theirs > C/THIDE/README.TXT"});
+  RunOk(h, "key Down\nkey d\nkey Enter\nwait 10\n" + std::string(kOutside) +
+               "key Ctrl+U\nkey Enter\nwait 10\nstate @s.json\n");
+  EXPECT_EQ(Contents(h, "D"), (Files{{"KEEP.TXT", "keep"}}));
+  EXPECT_EQ(Contents(h, "C/THIDE"), (Files{{"README.TXT", "theirs\n"}}));
+  const json said = h.State("s.json")["messages"];
+  EXPECT_NE(std::find(said.begin(), said.end(), "Safety Copy Changed!"), said.end()) << said.dump();
+}
+
 }  // namespace
 }  // namespace e2e
