@@ -56,10 +56,13 @@ enum class Step { kDone, kSkipped, kStop };
 
 // ---- The progress panel ----
 
+// The blanks that clear a line end where the lines at kLineX end, inside the panel: the
+// single-file headline starts further right.
 void PanelLine(ui::Ui& ui, const std::string& text, int x, int y, int ink, int paper) {
+  const size_t chars = kLineChars - static_cast<size_t>(std::max(0, x - kLineX) / 8);
   ui::SelectFont8x8(ui);
-  ui::DrawText(ui, std::string(kLineChars, ' '), x, y, ink, paper);
-  ui::DrawText(ui, text.substr(0, kLineChars), x, y, ink, paper);
+  ui::DrawText(ui, std::string(chars, ' '), x, y, ink, paper);
+  ui::DrawText(ui, text.substr(0, chars), x, y, ink, paper);
 }
 
 void EnsurePanel(Run& run) {

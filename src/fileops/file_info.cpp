@@ -168,7 +168,9 @@ bool AskTimeDate(ui::Ui& ui, TimeDateMemory& memory, std::array<int, 6>& values)
   for (int k = 0; k < 6; ++k) {
     ui::SelectFont8x16(ui);
     ui::DrawText(ui, std::string("Enter New ") + kFieldLabels[k] + "  ", 214, 223, 15, 7);
-    ui::FillRect(ui, 262, 240, 302, 257, 7);
+    // The field and its cursor row: a glyph row of the 8x16 font from y 249 (the year's
+    // cursor stands further right than the other fields' own blanks reach).
+    ui::FillRect(ui, 262, 240, 302, 264, 7);
     std::string text = memory.fields[k];
     const ui::EditResult edit =
         ui::EditLine(ui, text, k == 2 ? 4 : 2, 266, 240, ui::kNumericField, 249);

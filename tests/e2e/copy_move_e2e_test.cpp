@@ -76,6 +76,14 @@ TEST(CopyMoveE2E, SingleCopyThroughThePickerKeepsTheTimeAndPassesOverALinkLoop) 
   EXPECT_EQ(ReadText(panel, 203, 220, 18, 15, k8x8), "Copying File A.TXT");
   EXPECT_EQ(ReadText(panel, 203, 240, 17, 11, k8x8), "Bytes Copied : 13");
   EXPECT_EQ(panel.At(200, 265), Ega(3));
+  // The headline's blanks stay inside the panel: its right edge and outline on the headline's
+  // rows are those of the rows below it.
+  std::string cut;
+  for (int y = 190; y <= 197; ++y)
+    for (int x = 430; x <= 460; ++x)
+      if (panel.At(x, y) != panel.At(x, 205))
+        cut += " " + std::to_string(x) + "," + std::to_string(y);
+  EXPECT_EQ(cut, "");
 
   const json state = h.State("s.json");
   EXPECT_EQ(Entries(state), (Names{"A.TXT"}));

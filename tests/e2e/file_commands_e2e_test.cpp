@@ -256,6 +256,24 @@ TEST(TimeDateE2E, YearsSecondsEscRangesAndAFileThatRefuses) {
   EXPECT_EQ(h.State("refused.json")["messages"], Names{"Can NOT set Time & Date!"});
 }
 
+TEST(TimeDateE2E, TheYearsCursorLeavesNothingInTheLaterFields) {
+  Harness h;
+  h.File("D/A.TXT");
+  h.cwd = h.Path("D");
+  // The year typed with the cursor on its last place, then the hour field is shown.
+  RunOk(h,
+        "click 496 131\nkey Enter\nkey Alt+C\ntype 6\nkey Enter\nkey Alt+C\ntype 15\n"
+        "key Enter\nkey Alt+C\ntype 199\nscreenshot @year.png\nkey Enter\n"
+        "screenshot @hour.png\nkey Esc\n");
+  const Image year = h.Screenshot("year.png"), hour = h.Screenshot("hour.png");
+  ASSERT_EQ(year.At(293, 259), Ega(15));  // the year's cursor marker, under its last place
+  std::string left;
+  for (int y = 250; y <= 264; ++y)
+    for (int x = 282; x <= 302; ++x)
+      if (hour.At(x, y) != Ega(7)) left += " " + std::to_string(x) + "," + std::to_string(y);
+  EXPECT_EQ(left, "");
+}
+
 // ---- Clock ----
 
 TEST(ClockE2E, ShowsTheTimeUntilAKeyWhichItTakes) {
