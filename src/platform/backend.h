@@ -4,12 +4,21 @@
 // runs; everything goes through Machine.
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <utility>
 
 namespace platform {
 
 class Machine;
 class Display;
+
+// One tone of a speaker sound.
+struct SpeakerTone {
+  int frequencyHz, durationMs;
+};
+// One register write to the FM chip: register, value.
+using FmRegisterWrite = std::pair<uint8_t, uint8_t>;
 
 class Backend {
  public:
@@ -26,10 +35,12 @@ class Backend {
   virtual void Pause(Machine& machine, int64_t ms, bool keyEnds) = 0;
   // Shows the visible page (or the text screen).
   virtual void Present(const Display& display) = 0;
-  // PC speaker: starts a square-wave tone; the caller pauses for its duration.
-  virtual void SpeakerTone(int frequencyHz, int durationMs) = 0;
-  // FM chip (OPL2): one register write.
-  virtual void FmWrite(uint8_t reg, uint8_t value) = 0;
+  // PC speaker: starts a sound's square-wave tones, one after the other, and returns at once;
+  // while an earlier sound still plays the new one is dropped.
+  virtual void SpeakerSound(std::span<const SpeakerTone> tones) = 0;
+  // FM chip (OPL2): a sound's register writes, in order, also returning at once and dropped
+  // while an earlier sound still plays.
+  virtual void FmSound(std::span<const FmRegisterWrite> writes) = 0;
   virtual bool IsHeadless() const = 0;
   // The window's title (UTF-8), outside the picture; a back end without a title bar keeps
   // nothing.

@@ -19,15 +19,19 @@ void Machine::Pause(int64_t ms, bool keyEnds) {
   backend_->Pause(*this, ms, keyEnds);
 }
 
-void Machine::Tone(int frequencyHz, int durationMs) {
-  journal.tones.push_back({frequencyHz, durationMs});
-  if (soundEnabled) backend_->SpeakerTone(frequencyHz, durationMs);
-  backend_->Pause(*this, durationMs, false);
+void Machine::SpeakerSound(std::span<const SpeakerTone> tones) {
+  journal.tones.insert(journal.tones.end(), tones.begin(), tones.end());
+  if (soundEnabled && !tones.empty()) backend_->SpeakerSound(tones);
 }
 
-void Machine::FmWrite(uint8_t reg, uint8_t value) {
-  journal.fmWrites.emplace_back(reg, value);
-  if (soundEnabled) backend_->FmWrite(reg, value);
+void Machine::Tone(int frequencyHz, int durationMs) {
+  const SpeakerTone tone{frequencyHz, durationMs};
+  SpeakerSound({&tone, 1});
+}
+
+void Machine::FmSound(std::span<const FmRegisterWrite> writes) {
+  journal.fmWrites.insert(journal.fmWrites.end(), writes.begin(), writes.end());
+  if (soundEnabled && !writes.empty()) backend_->FmSound(writes);
 }
 
 bool Machine::MouseWheel(int rows) {

@@ -26,11 +26,9 @@ struct Journal {
   std::vector<std::string> messages;  // texts shown by the message boxes
   std::vector<int> sounds;            // sound numbers played
   std::vector<std::string> commands;  // command lines handed to the command interpreter
-  struct Tone {
-    int frequencyHz, durationMs;
-  };
-  std::vector<Tone> tones;                            // speaker tones
-  std::vector<std::pair<uint8_t, uint8_t>> fmWrites;  // FM register, value
+  using Tone = SpeakerTone;
+  std::vector<Tone> tones;                // speaker tones, also those of dropped sounds
+  std::vector<FmRegisterWrite> fmWrites;  // FM register, value
   void Clear() { *this = Journal{}; }
 };
 
@@ -42,7 +40,9 @@ class Machine {
   Keyboard keyboard;
   MouseDriver mouse;
   Journal journal;
-  bool soundEnabled = true;  // off with --no-sound: tones are recorded but not played
+  // Off with --no-sound: sounds are recorded but not played. Either way a sound never holds
+  // up the program: its tones play while the work goes on.
+  bool soundEnabled = true;
   // Set while a list waits for input (the main screen, the directory picker, the drive list):
   // there the mouse wheel moves its cursor or highlight. See WheelMovesCursor.
   bool wheelMovesCursor = false;
@@ -53,9 +53,11 @@ class Machine {
   // Shows the screen, then pauses (see Backend::Pause).
   void Pause(int64_t ms, bool keyEnds = false);
   void Present() { backend_->Present(display); }
-  // A speaker tone, played to its end.
-  void Tone(int frequencyHz, int durationMs);
-  void FmWrite(uint8_t reg, uint8_t value);
+  // A sound on the speaker: its tones one after the other, started without waiting for them.
+  void SpeakerSound(std::span<const SpeakerTone> tones);
+  void Tone(int frequencyHz, int durationMs);  // a sound of one tone
+  // A sound on the FM chip: its register writes in order.
+  void FmSound(std::span<const FmRegisterWrite> writes);
   // The back end's wheel: `rows` notches away from the user (negative: towards), each an Up
   // (Down) key while wheelMovesCursor is set, else nothing. True when a key was typed.
   bool MouseWheel(int rows);

@@ -53,6 +53,20 @@ double SoundSynth::SpeakerFrequency(int frequencyHz) {
   return kTimerClock / divisor;
 }
 
+bool SoundSynth::QueueSound(std::span<const SpeakerTone> tones) {
+  if (!tones_.empty()) return false;
+  for (const SpeakerTone& tone : tones) QueueTone(tone.frequencyHz, tone.durationMs);
+  return true;
+}
+
+bool SoundSynth::QueueFmSound(std::span<const FmRegisterWrite> writes) {
+  if (!fm_ || !fmWrites_.empty() || fmSoundLeft_ > 0) return false;
+  for (const auto& [reg, value] : writes) QueueFmWrite(reg, value);
+  fmSoundLeft_ = static_cast<int64_t>(writes.size()) * kSamplesPerFmWrite +
+                 static_cast<int64_t>(kFmSoundMs) * rate_ / 1000;
+  return true;
+}
+
 void SoundSynth::QueueTone(int frequencyHz, int durationMs) {
   if (durationMs <= 0 || tones_.size() >= kMaxQueuedTones) return;
   tones_.push_back(
@@ -83,6 +97,7 @@ void SoundSynth::Render(int16_t* out, int count) {
     RenderFm(mix_.data(), chunk);
     for (int i = 0; i < chunk; ++i) out[done + i] = Clip(mix_[i]);
     untilNextWrite_ = std::max(0, untilNextWrite_ - chunk);
+    fmSoundLeft_ = std::max<int64_t>(0, fmSoundLeft_ - chunk);
     done += chunk;
   }
 }

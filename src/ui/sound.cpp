@@ -1,6 +1,7 @@
 #include "ui/sound.h"
 
 #include <cmath>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -11,28 +12,27 @@ constexpr ToneStep kChimeTones[] = {
     {777, 0.07}, {1038, 0.03}, {1238, 0.03}, {1438, 0.03}, {1838, 0.02}};
 
 constexpr double kTicksPerSecond = 18.2;
-// The FM chip's key-off pause: 244 writes to the index port, well under a millisecond.
-constexpr int kFmPauseMs = 1;
+constexpr platform::FmRegisterWrite kFmKeyOff{0xB0, 0x00};
 
+// The sound plays while the program goes on: nothing waits for its tones.
 void PlaySpeaker(Ui& ui, int n) {
+  std::vector<platform::SpeakerTone> tones;
   for (const ToneStep& step : SpeakerTones(n))
-    ui.machine.Tone(step.frequencyHz, TicksToMs(step.ticks));
+    tones.push_back({step.frequencyHz, TicksToMs(step.ticks)});
+  ui.machine.SpeakerSound(tones);
 }
 
-void FmKeyOff(Ui& ui) {
-  FmWrite(ui, 0xB0, 0x00);
-  ui.machine.Pause(kFmPauseMs);
-}
-
+// The chip's settling pauses after each key-off are the synthesizer's spacing of the writes.
 void PlayFm(Ui& ui, int n) {
-  FmKeyOff(ui);
+  std::vector<platform::FmRegisterWrite> writes{kFmKeyOff};
   if (n == kChimeSound) {
-    FmTone(ui, 877.8, 5);
-    FmTone(ui, 1277.5, 12);
+    AppendFmTone(writes, 877.8, 5);
+    AppendFmTone(writes, 1277.5, 12);
   } else {
-    FmTone(ui, 1077.9, 4);
+    AppendFmTone(writes, 1077.9, 4);
   }
-  FmKeyOff(ui);
+  writes.push_back(kFmKeyOff);
+  ui.machine.FmSound(writes);
 }
 
 }  // namespace
@@ -70,17 +70,13 @@ void PlaySound(Ui& ui, int n) {
     PlaySpeaker(ui, n);
 }
 
-void FmWrite(Ui& ui, uint8_t reg, uint8_t value) {
-  ui.machine.FmWrite(reg, value);
-}
-
-void FmTone(Ui& ui, double frequency, int block) {
+void AppendFmTone(std::vector<platform::FmRegisterWrite>& writes, double frequency, int block) {
   const int fnum = static_cast<int>(frequency * 1.31);
-  FmWrite(ui, 0x60, 0xF0);
-  FmWrite(ui, 0xC0, 0x01);
-  FmWrite(ui, 0xA0, static_cast<uint8_t>(fnum & 0xFF));
+  writes.emplace_back(0x60, 0xF0);
+  writes.emplace_back(0xC0, 0x01);
+  writes.emplace_back(0xA0, static_cast<uint8_t>(fnum & 0xFF));
   // An F-number above 1023 or a block above 7 runs into the neighbouring bits, as on the card.
-  FmWrite(ui, 0xB0, static_cast<uint8_t>(((fnum & 0xFF00) / 256) | (block * 4) | 0x20));
+  writes.emplace_back(0xB0, static_cast<uint8_t>(((fnum & 0xFF00) / 256) | (block * 4) | 0x20));
 }
 
 }  // namespace ui

@@ -146,7 +146,8 @@ TEST_F(WindowBackend, PresentsEveryModeAndPlaysSound) {
   machine_->display.Cell(0, 0).ch = 'X';
   machine_->Present();
   machine_->Tone(777, 4);
-  machine_->FmWrite(0xA0, 0x84);
+  const FmRegisterWrite write{0xA0, 0x84};
+  machine_->FmSound({&write, 1});
   EXPECT_EQ(machine_->journal.tones.size(), 1u);
   EXPECT_FALSE(machine_->IsHeadless());
 }

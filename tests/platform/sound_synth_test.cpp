@@ -74,6 +74,24 @@ TEST(Speaker, ShortTonesOfTheClickSoundAreNotLost) {
   EXPECT_TRUE(AllZero(s, 384, 600));
 }
 
+TEST(Speaker, ASoundThatComesWhileAnotherPlaysIsDropped) {
+  SoundSynth synth(kRate, false);
+  const SpeakerTone buzz[] = {{100, 44}, {110, 44}, {338, 12}};  // 4800 samples
+  const SpeakerTone click[] = {{777, 4}, {1238, 2}, {1438, 2}};
+  EXPECT_TRUE(synth.QueueSound(buzz));
+  // A long run sounds after every file: the later sounds do not pile up behind the first.
+  for (int i = 0; i < 1000; ++i) EXPECT_FALSE(synth.QueueSound(click));
+  Render(synth, 4799);
+  EXPECT_FALSE(synth.QueueSound(click));  // the buzz's last sample is still to come
+  Render(synth, 1);
+  EXPECT_TRUE(synth.Idle());
+  // Once it has played, the next sound plays whole.
+  EXPECT_TRUE(synth.QueueSound(click));
+  const auto s = Render(synth, 600);
+  EXPECT_NE(s[383], 0);
+  EXPECT_TRUE(AllZero(s, 384, 600));
+}
+
 // The register writes of the program's single FM tone and of its two-tone chime.
 const std::vector<std::pair<uint8_t, uint8_t>> kSingleTone = {
     {0xB0, 0x00}, {0x60, 0xF0}, {0xC0, 0x01}, {0xA0, 0x84}, {0xB0, 0x35}, {0xB0, 0x00}};
@@ -114,6 +132,22 @@ TEST(FmChip, WithoutTheChipWritesAreIgnored) {
   for (auto [reg, value] : kSingleTone) synth.QueueFmWrite(reg, value);
   EXPECT_TRUE(synth.Idle());
   EXPECT_TRUE(AllZero(Render(synth, 2000), 0, 2000));
+}
+
+TEST(FmChip, ASoundThatComesWhileAnotherPlaysIsDropped) {
+  SoundSynth synth(kRate, true);
+  EXPECT_TRUE(synth.QueueFmSound(kChime));
+  EXPECT_FALSE(synth.QueueFmSound(kSingleTone));
+  // The chime's writes and its short hold: then the next sound is taken.
+  const int held = static_cast<int>(kChime.size()) * SoundSynth::kSamplesPerFmWrite +
+                   SoundSynth::kFmSoundMs * kRate / 1000;
+  Render(synth, held - 1);
+  EXPECT_FALSE(synth.QueueFmSound(kSingleTone));
+  Render(synth, 1);
+  EXPECT_TRUE(synth.QueueFmSound(kSingleTone));
+  // Without the chip nothing is taken.
+  SoundSynth speakerOnly(kRate, false);
+  EXPECT_FALSE(speakerOnly.QueueFmSound(kSingleTone));
 }
 
 TEST(FmChip, MixesWithTheSpeaker) {

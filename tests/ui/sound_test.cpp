@@ -38,7 +38,7 @@ TEST(SoundDevice, OnlyATailOfExactlyAChoosesFm) {
     EXPECT_EQ(SoundDeviceForTail(c.tail), c.device) << "tail \"" << c.tail << "\"";
 }
 
-TEST_F(SoundTest, SpeakerPlaysTheToneListsToTheirEnd) {
+TEST_F(SoundTest, SpeakerGetsTheToneListsWithoutWaitingForThem) {
   // Durations are clock ticks of 18.2 Hz in milliseconds.
   const struct {
     int n;
@@ -55,9 +55,7 @@ TEST_F(SoundTest, SpeakerPlaysTheToneListsToTheirEnd) {
     const uint64_t start = machine.NowMs();
     PlaySound(ui, c.n);
     EXPECT_EQ(Tones(), c.tones) << "sound " << c.n;
-    int total = 0;
-    for (const auto& t : c.tones) total += t.second;
-    EXPECT_EQ(machine.NowMs() - start, static_cast<uint64_t>(total)) << "sound " << c.n;
+    EXPECT_EQ(machine.NowMs(), start) << "sound " << c.n;
     EXPECT_EQ(machine.journal.sounds, std::vector<int>{c.n});
     EXPECT_TRUE(machine.journal.fmWrites.empty());
   }
@@ -76,7 +74,9 @@ TEST_F(SoundTest, FmWritesTheExactRegisterSequence) {
   } cases[] = {{1, single}, {2, single}, {3, chime}, {5, single}};
   for (const auto& c : cases) {
     machine.journal.Clear();
+    const uint64_t start = machine.NowMs();
     PlaySound(ui, c.n);
+    EXPECT_EQ(machine.NowMs(), start) << "sound " << c.n;
     EXPECT_EQ(machine.journal.fmWrites, c.writes) << "sound " << c.n;
     EXPECT_TRUE(machine.journal.tones.empty());
     EXPECT_EQ(machine.journal.sounds, std::vector<int>{c.n});

@@ -24,8 +24,9 @@ class HeadlessBackend : public Backend {
   bool WaitInput(Machine& machine, int64_t timeoutMs) override;
   void Pause(Machine& machine, int64_t ms, bool keyEnds) override;
   void Present(const Display&) override {}
-  void SpeakerTone(int, int) override {}
-  void FmWrite(uint8_t, uint8_t) override {}
+  // Sounds are recorded in the machine's journal; they take no virtual time.
+  void SpeakerSound(std::span<const SpeakerTone>) override {}
+  void FmSound(std::span<const FmRegisterWrite>) override {}
   bool IsHeadless() const override { return true; }
 
   // Tests append events as they go.

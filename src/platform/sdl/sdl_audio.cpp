@@ -125,17 +125,17 @@ void SdlAudio::Fill(void* self, uint8_t* stream, int bytes) {
   audio->synth_->Render(reinterpret_cast<int16_t*>(stream), bytes / 2);
 }
 
-void SdlAudio::Tone(int frequencyHz, int durationMs) {
+void SdlAudio::SpeakerSound(std::span<const SpeakerTone> tones) {
   if (device_ == 0) return;
   SDL_LockAudioDevice(device_);
-  synth_->QueueTone(frequencyHz, durationMs);
+  synth_->QueueSound(tones);
   SDL_UnlockAudioDevice(device_);
 }
 
-void SdlAudio::FmWrite(uint8_t reg, uint8_t value) {
+void SdlAudio::FmSound(std::span<const FmRegisterWrite> writes) {
   if (device_ == 0) return;
   SDL_LockAudioDevice(device_);
-  synth_->QueueFmWrite(reg, value);
+  synth_->QueueFmSound(writes);
   SDL_UnlockAudioDevice(device_);
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/backend.h"
+
 namespace platform {
 
 class SoundSynth;
@@ -36,8 +38,9 @@ class SdlAudio {
 
   // Whether a device is open and playing.
   bool Active() const { return device_ != 0; }
-  void Tone(int frequencyHz, int durationMs);
-  void FmWrite(uint8_t reg, uint8_t value);
+  // See Backend::SpeakerSound and Backend::FmSound.
+  void SpeakerSound(std::span<const SpeakerTone> tones);
+  void FmSound(std::span<const FmRegisterWrite> writes);
 
  private:
   static void Fill(void* self, uint8_t* stream, int bytes);

@@ -42,10 +42,8 @@ class SdlBackend : public Backend {
   bool WaitInput(Machine& machine, int64_t timeoutMs) override;
   void Pause(Machine& machine, int64_t ms, bool keyEnds) override;
   void Present(const Display& display) override;
-  void SpeakerTone(int frequencyHz, int durationMs) override {
-    audio_->Tone(frequencyHz, durationMs);
-  }
-  void FmWrite(uint8_t reg, uint8_t value) override { audio_->FmWrite(reg, value); }
+  void SpeakerSound(std::span<const SpeakerTone> tones) override { audio_->SpeakerSound(tones); }
+  void FmSound(std::span<const FmRegisterWrite> writes) override { audio_->FmSound(writes); }
   bool IsHeadless() const override { return false; }
   void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
 
