@@ -39,6 +39,27 @@ void PatchCp437(std::vector<unsigned char>& font, const std::vector<unsigned cha
     for (int row = 0; row < height; ++row) font[p[0] * height + row] = cp850[p[1] * height + row];
 }
 
+// Glyphs that fill their cell to its edges so that they join the glyphs above and below: the
+// inverse bullet and circle, the shades, box drawing and blocks, the integral's two halves.
+bool SpansCell(int code) {
+  return code == 0x08 || code == 0x0A || (code >= 0xB0 && code <= 0xDF) || code == 0xF4 ||
+         code == 0xF5;
+}
+
+// The console's 8x14 font draws underscores and descenders (g, j, p, q, y, the cedilla, ...)
+// on the cell's last row, which a display adapter's ROM font keeps blank; the file list's
+// next row frame is drawn over that row. Such a glyph loses the row above its last one (the
+// middle of a three-row descender, a blank above an underscore), so its body stays on the
+// line of the other glyphs and its descender ends a row higher.
+void MoveIntoRomLayout(std::vector<unsigned char>& font, int height) {
+  for (int code = 0; code < 256; ++code) {
+    unsigned char* rows = &font[static_cast<size_t>(code) * height];
+    if (SpansCell(code) || rows[height - 1] == 0) continue;
+    rows[height - 2] = rows[height - 1];
+    rows[height - 1] = 0;
+  }
+}
+
 void Emit(std::FILE* out, const char* name, const std::vector<unsigned char>& font) {
   std::fprintf(out, "extern const unsigned char %s[%zu];\nconst unsigned char %s[%zu] = {", name,
                font.size(), name, font.size());
@@ -60,6 +81,7 @@ int main(int argc, char** argv) {
   auto f16 = ReadPsf1(dir + "/default8x16.psf.gz", 16);
   PatchCp437(f8, ReadPsf1(dir + "/cp850-8x8.psf.gz", 8), 8);
   PatchCp437(f14, ReadPsf1(dir + "/cp850-8x14.psf.gz", 14), 14);
+  MoveIntoRomLayout(f14, 14);
 
   std::FILE* out = std::fopen(argv[2], "w");
   if (!out) {

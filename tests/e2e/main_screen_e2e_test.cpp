@@ -496,5 +496,17 @@ TEST(MainScreenE2E, EscAnsweredAbortLeavesTheScreenAsItWas) {
   EXPECT_EQ(s["sounds"], (std::vector<int>{1, 1, 1, 2, 1, 1}));
 }
 
+TEST(MainScreenE2E, EveryRowOfTheListShowsItsUnderscores) {
+  Harness h;
+  for (const char* name : {"A_B.TXT", "MY_FILE.TXT", "Z_Z.TXT"}) h.File(std::string("D/") + name);
+  h.cwd = h.Path("D");
+  RunOk(h, "screenshot @list.png\n");
+  const Image list = h.Screenshot("list.png");
+  // The second and third rows, drawn before the rows below them, in the list's dark grey.
+  EXPECT_EQ(ReadText(list, 43, 83, 11, 8), "MY_FILE.TXT");
+  EXPECT_EQ(ReadText(list, 43, 97, 7, 8), "Z_Z.TXT");
+  EXPECT_EQ(CountColour(list, 59, 95, 66, 95, 8), 8);  // the underscore of MY_FILE.TXT
+}
+
 }  // namespace
 }  // namespace e2e

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "platform/fonts.h"
 
 namespace platform {
@@ -115,9 +118,18 @@ TEST(Display, WritePlanesHonoursMapAndBitMasks) {
     EXPECT_EQ(d.Page(0)[y * 640 + x0], 0);  // and the other page
   }
 
+  // Offsets outside the page change nothing on either page; the last byte of the page is in.
   Display d;
-  d.WritePlanes(0, 80 * 350, 0x0F, 0xFF, 0xFF);  // past the last row: ignored
+  d.WritePlanes(0, 80 * 350, 0x0F, 0xFF, 0xFF);
+  d.WritePlanes(1, 80 * 350 + 79, 0x0F, 0xFF, 0xFF);
   d.WritePlanes(0, -1, 0x0F, 0xFF, 0xFF);
+  for (int page = 0; page < 2; ++page) {
+    const uint8_t* p = d.Page(page);
+    EXPECT_EQ(std::count(p, p + 640 * 350, 0), 640 * 350) << "page " << page;
+  }
+  d.WritePlanes(0, 80 * 349 + 79, 0x0F, 0x01, 0xFF);
+  EXPECT_EQ(d.Page(0)[640 * 350 - 1], 15);
+  EXPECT_EQ(std::count(d.Page(0), d.Page(0) + 640 * 350, 0), 640 * 350 - 1);
   d.SetMode(kMode12);
   d.WritePlanes(0, 80 * 479 + 79, 0x0F, 0x01, 0xFF);  // the last pixel of mode 12h
   EXPECT_EQ(d.Page(0)[640 * 480 - 1], 15);
@@ -163,6 +175,32 @@ TEST(Fonts, RomFontsAreInCodePage437Order) {
     EXPECT_EQ(Glyph(f, 0xDC)[h - 1], 0xFF) << h;
   }
   EXPECT_EQ(FontHeight(Font::k8x14), 14);
+}
+
+// As in a display adapter's ROM, the 8x14 and 8x16 glyphs keep the cell's last row blank, so
+// that the next row of the file list, drawn over that row, cuts no underscore or descender;
+// only the glyphs that join their neighbours (box drawing, blocks, the integral's halves)
+// reach it.
+TEST(Fonts, OnlyGlyphsThatJoinTheirNeighboursUseTheCellsLastRow) {
+  const auto joins = [](int c) {
+    return c == 0x08 || c == 0x0A || (c >= 0xB0 && c <= 0xDF) || c == 0xF4 || c == 0xF5;
+  };
+  for (Font f : {Font::k8x14, Font::k8x16}) {
+    const int h = FontHeight(f);
+    std::string onLastRow;
+    for (int c = 0; c < 256; ++c)
+      if (!joins(c) && Glyph(f, static_cast<uint8_t>(c))[h - 1] != 0) onLastRow += char(c);
+    EXPECT_EQ(onLastRow, "") << h;
+    // The underscore and the descenders are still there, right above that row.
+    for (int c : {0x5F, 0x67, 0x6A, 0x70, 0x71, 0x79, 0x80, 0x87})  // _ g j p q y Ç ç
+      EXPECT_NE(
+          Glyph(f, uint8_t(c))[h - 2] | Glyph(f, uint8_t(c))[h - 3] | Glyph(f, uint8_t(c))[h - 4],
+          0)
+          << h << " " << c;
+    // Vertical box lines run through the whole cell.
+    EXPECT_NE(Glyph(f, 0xB3)[0], 0) << h;
+    EXPECT_NE(Glyph(f, 0xB3)[h - 1], 0) << h;
+  }
 }
 
 }  // namespace
