@@ -19,13 +19,15 @@
 
 namespace {
 
-// A header of `planes` planes and `bytesPerLine` bytes a plane row, then the data.
-fuzz::Seed PictureSeed(const char* name, int planes, int bytesPerLine, const std::string& data) {
+// A header of `planes` planes and `bytesPerLine` bytes a plane row, then the data, shown
+// with its top left corner at the place the two position bytes choose.
+fuzz::Seed PictureSeed(const char* name, int planes, int bytesPerLine, const std::string& data,
+                       const std::string& place = std::string("\x05\x03", 2)) {
   std::string header(128, '\0');
   header[0] = 10, header[1] = 5, header[2] = 1, header[3] = 1;
   header[65] = static_cast<char>(planes);
   header[66] = static_cast<char>(bytesPerLine);
-  return {name, std::string("\x05\x03", 2) + header + data};
+  return {name, place + header + data};
 }
 
 std::vector<fuzz::Seed> Seeds() {
@@ -34,7 +36,11 @@ std::vector<fuzz::Seed> Seeds() {
   return {PictureSeed("one-plane", 1, 2, std::string("\xC3\xF0\x0F\x55", 4)),
           PictureSeed("four-planes", 4, 3, planes),
           PictureSeed("runs", 4, 80, std::string("\xFF\xAA\xC1\x01\xFE\x0F", 6)),
-          PictureSeed("cut-run", 1, 1, std::string("\xC5", 1))};
+          PictureSeed("cut-run", 1, 1, std::string("\xC5", 1)),
+          // At the right edge of row 348: its rows run over the screen's last row and on
+          // past it, where the drawing must stop.
+          PictureSeed("last-rows", 4, 81, std::string(40, '\xFF') + std::string(40, '\x55'),
+                      std::string("\xFF\xFF", 2))};
 }
 
 }  // namespace
