@@ -145,10 +145,11 @@ std::string Dos::SetVolumeLabel(std::string_view drive, std::string_view label) 
   if (i < 0 || !DriveExists(static_cast<char>('A' + i))) return "Invalid drive specification";
   std::string upper = UpperDos(label);
   if (upper.size() > 11) return "a volume label has at most 11 characters";
-  if (!configPath_.empty()) {
-    std::string why = SaveLabel(configPath_, static_cast<char>('A' + i), upper);
-    if (!why.empty()) return why;
-  }
+  // A label lives in the configuration file; without one it would be gone at the end of the
+  // run, so it is refused rather than shown as set.
+  if (configPath_.empty()) return "there is no configuration file to keep it in";
+  std::string why = SaveLabel(configPath_, static_cast<char>('A' + i), upper);
+  if (!why.empty()) return why;
   drives_[i].label = upper;
   return "";
 }

@@ -152,6 +152,32 @@ TEST(LabelE2E, OddCharactersGoToLabelAsOneArgument) {
   EXPECT_EQ(h.State("esc.json")["commands"], Names{});
 }
 
+TEST(LabelE2E, WithoutAConfigurationFileTheLabelIsRefusedNotLost) {
+  // --config naming a file that does not exist yet, and --drive alone (the default file
+  // absent too): neither has a file to keep the label in.
+  for (const bool explicitConfig : {true, false}) {
+    Harness h;
+    h.File("D/A.TXT");
+    h.cwd = h.Path("D");
+    h.env = {{"XDG_CONFIG_HOME", h.Path("config")}};
+    std::vector<std::string> args;
+    if (!explicitConfig) {
+      h.passDrives = false;
+      for (const char* d : {"C", "D"})
+        args.push_back(std::string("--drive=") + d + "=" + h.Path(d));
+    }
+    RunOk(h,
+          "key l\nkey Enter\nkey Alt+C\ntype WORK\nkey Enter\nscreenshot @label.png\n"
+          "state @label.json\n",
+          args);
+    EXPECT_EQ(h.State("label.json")["messages"], Names{"Label NOT changed!"}) << explicitConfig;
+    EXPECT_EQ(ReadText(h.Screenshot("label.png"), 527, 242, 4, 3, platform::Font::k8x8), "None")
+        << explicitConfig;
+    EXPECT_FALSE(h.Exists("tessaron.ini"));
+    EXPECT_FALSE(h.Exists("config"));
+  }
+}
+
 // ---- Info ----
 
 TEST(InfoE2E, AttributeButtonsWriteTheDiskAndShowWhatItHolds) {

@@ -3,6 +3,7 @@
 // pixel counts, and a run whose script names files outside every drive.
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,11 @@ namespace e2e {
 
 // Runs a script in which "@" stands for the harness's root folder (outside every drive, so
 // that no screenshot or state file shows up in a listing).
-inline RunResult RunOk(Harness& h, std::string script) {
+inline RunResult RunOk(Harness& h, std::string script,
+                       const std::vector<std::string>& extraArgs = {}) {
   for (size_t at = script.find('@'); at != std::string::npos; at = script.find('@', at))
     script.replace(at, 1, h.root() + "/");
-  RunResult r = h.Run(script);
+  RunResult r = h.Run(script, extraArgs);
   EXPECT_EQ(r.status, 0) << r.err;
   return r;
 }
