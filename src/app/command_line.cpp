@@ -43,12 +43,44 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
     exitStatus = 2;
     return std::nullopt;
   }
+  // The program and the programs it starts work in other directories than this one.
+  line.configPath = dos::AbsoluteHostPath(line.configPath);
+  line.scriptPath = dos::AbsoluteHostPath(line.scriptPath);
   for (const std::string& word : tail) {
     if (!line.commandTail.empty()) line.commandTail += ' ';
     line.commandTail += word;
   }
   exitStatus = 0;
   return line;
+}
+
+namespace {
+
+// The value of a path option made absolute; a --drive value is "X=DIR".
+std::string AbsoluteValue(std::string_view option, const std::string& value) {
+  if (option != "--drive") return dos::AbsoluteHostPath(value);
+  const size_t eq = value.find('=');
+  if (eq == std::string::npos) return value;
+  return value.substr(0, eq + 1) + dos::AbsoluteHostPath(value.substr(eq + 1));
+}
+
+}  // namespace
+
+std::vector<std::string> WithAbsolutePaths(std::vector<std::string> args) {
+  for (size_t i = 0; i < args.size() && args[i] != "--"; ++i)
+    for (std::string_view option : {"--drive", "--config", "--script"}) {
+      const std::string& arg = args[i];
+      if (arg == option && i + 1 < args.size()) {
+        args[i + 1] = AbsoluteValue(option, args[i + 1]);
+        ++i;
+        break;
+      }
+      if (arg.size() > option.size() && arg.starts_with(option) && arg[option.size()] == '=') {
+        args[i] = std::string(option) + "=" + AbsoluteValue(option, arg.substr(option.size() + 1));
+        break;
+      }
+    }
+  return args;
 }
 
 }  // namespace app

@@ -25,6 +25,10 @@ struct CommandLine {
 std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
                                             std::ostream& err, int& exitStatus);
 
+// tsfile's arguments with the relative paths of --drive, --config and --script made absolute
+// from the current directory, for a tsfile started in another directory.
+std::vector<std::string> WithAbsolutePaths(std::vector<std::string> args);
+
 // The drive table of a command line: the configuration file (the named one, else the
 // default), or on a first run the layout of drive C: made by FirstRun when `layOutFirstRun`,
 // then the --drive options over it. Without a file and without the first run only the

@@ -192,13 +192,14 @@ std::optional<LauncherOptions> ParseLauncherArgs(int argc, const char* const* ar
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     options.tsfile = (ec ? std::filesystem::path("tsfile") : self.parent_path() / "tsfile");
   }
-  // tsfile starts in another directory than ours: a relative path must not change meaning.
+  // tsfile starts again in its home directory: a relative path must not change meaning.
   const std::filesystem::path absolute = std::filesystem::absolute(options.tsfile, ec);
   if (!ec) options.tsfile = absolute.string();
   if (!options.startDir.empty()) {
     const std::filesystem::path dir = std::filesystem::absolute(options.startDir, ec);
     if (!ec) options.startDir = dir.string();
   }
+  options.args = WithAbsolutePaths(std::move(options.args));
   return options;
 }
 

@@ -38,7 +38,8 @@ struct LauncherOptions {
 bool RunsHeadless(const LauncherOptions& options);
 
 // Splits the launcher's own --tsfile PATH (or --tsfile=PATH) off its arguments; everything
-// else is tsfile's, in order, except --version (the launcher's own version) and --open=DIR. Without
+// else is tsfile's, in order, except --version (the launcher's own version) and --open=DIR;
+// the relative paths of tsfile's --drive, --config and --script are made absolute. Without
 // --tsfile, tsfile is looked for beside the launcher's own executable. Returns nothing, with
 // `error` set, when --tsfile has no value.
 std::optional<LauncherOptions> ParseLauncherArgs(int argc, const char* const* argv,

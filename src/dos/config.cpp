@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -58,15 +59,17 @@ std::string DirName(const std::string& path) {
 }
 
 // "~" and "~/..." mean the home directory; a relative folder is taken from the folder of the
-// configuration file, so a configuration can be moved together with its drives.
+// configuration file, so a configuration can be moved together with its drives, and one from
+// the command line from the directory the program was started in.
 std::string HostFolder(std::string_view value, const std::string& configFile) {
   std::string v(value);
   if (v == "~" || v.rfind("~/", 0) == 0) {
     const char* home = std::getenv("HOME");
     return std::string(home ? home : "") + v.substr(1);
   }
-  if (!v.empty() && v[0] != '/' && !configFile.empty()) return DirName(configFile) + "/" + v;
-  return v;
+  if (!v.empty() && v[0] != '/' && !configFile.empty())
+    return DirName(AbsoluteHostPath(configFile)) + "/" + v;
+  return AbsoluteHostPath(v);
 }
 
 // The blanks a label begins with: those after the one that follows the separator (LABEL
@@ -309,13 +312,36 @@ Config LoadConfig(const std::string& path) {
   return ParseConfig(ss.str(), path);
 }
 
+std::string AbsoluteHostPath(std::string_view path) {
+  if (path.empty() || path[0] == '/' || path[0] == '~') return std::string(path);
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  if (ec) return std::string(path);
+  // "." steps go; ".." steps stay, since a folder reached through a link has another parent
+  // than the one its name suggests.
+  bool up = false;
+  for (const std::filesystem::path& step : absolute) up = up || step == "..";
+  if (!up) absolute = absolute.lexically_normal();
+  std::string text = absolute.string();
+  if (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
 void ApplyDriveOption(Config& config, std::string_view value) {
   size_t eq = value.find('=');
   char letter = eq == 1 ? DriveKey(value.substr(0, 1)) : 0;
   if (!letter || eq + 1 >= value.size())
     throw ConfigError("--drive wants X=DIR (a letter A..Z and a folder), not \"" +
                       std::string(value) + "\"");
-  config.drives[letter] = HostFolder(value.substr(eq + 1), "");
+  const std::string folder = HostFolder(value.substr(eq + 1), "");
+  // A floppy without its folder is a drive without a disk; a hard drive that names no folder
+  // is a typing error, caught before the program shows an empty drive.
+  std::error_code ec;
+  if (letter >= 'C' && !std::filesystem::is_directory(folder, ec))
+    throw ConfigError(
+        "--drive " + std::string(value) + ": " + folder +
+        (std::filesystem::exists(folder, ec) ? " is not a folder" : " does not exist"));
+  config.drives[letter] = folder;
 }
 
 std::string CheckDrives(const Config& config) {

@@ -63,8 +63,14 @@ Config LoadConfig(const std::string& path);
 // Parses INI text; `fileName` is used in the messages.
 Config ParseConfig(std::string_view text, const std::string& fileName);
 
-// Applies one `--drive` value "X=DIR" (the letter in any case). Throws ConfigError with a
-// message without file and line for a malformed value.
+// A host path taken from the command line made absolute from the current directory, so that
+// it keeps its meaning wherever the program or a program it starts works later ("", "~..."
+// and absolute paths are returned as they are).
+std::string AbsoluteHostPath(std::string_view path);
+
+// Applies one `--drive` value "X=DIR" (the letter in any case), DIR made absolute. Throws
+// ConfigError with a message without file and line for a malformed value, and for a hard
+// drive (C..Z) whose folder does not exist.
 void ApplyDriveOption(Config& config, std::string_view value);
 
 // Checks the drive table after the overrides: letters A..Z, hard drives contiguous from C:.

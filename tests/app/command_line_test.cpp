@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 namespace app {
@@ -30,7 +31,7 @@ TEST(CommandLine, OptionsInBothFormsAndTheTail) {
   EXPECT_EQ(p.line->drives, (std::vector<std::string>{"C=/tmp/c", "D=/tmp/d"}));
   EXPECT_EQ(p.line->configPath, "/x.ini");
   EXPECT_TRUE(p.line->headless);
-  EXPECT_EQ(p.line->scriptPath, "s.txt");
+  EXPECT_EQ(p.line->scriptPath, (std::filesystem::current_path() / "s.txt").string());
   EXPECT_TRUE(p.line->noSound);
   EXPECT_EQ(p.line->commandTail, "a");
 }
@@ -60,6 +61,47 @@ TEST(CommandLine, MistakesExitWithStatus2AndAMessage) {
     EXPECT_EQ(p.status, 2) << args[0];
     EXPECT_FALSE(p.err.empty()) << args[0];
   }
+}
+
+TEST(CommandLine, PathsOfArgumentsForAnotherDirectoryAreMadeAbsolute) {
+  const std::string here = std::filesystem::current_path().string();
+  const std::vector<std::string> args = {"--drive",
+                                         "C=c",
+                                         "--drive=D=../d",
+                                         "--drive",
+                                         "E=/e",
+                                         "--drive=F=~/f",
+                                         "--config",
+                                         "t.ini",
+                                         "--config=/t.ini",
+                                         "--headless",
+                                         "--script",
+                                         "s.txt",
+                                         "--script=/s.txt",
+                                         "--no-sound",
+                                         "A",
+                                         "--",
+                                         "--config",
+                                         "x"};
+  const std::vector<std::string> expected = {"--drive",
+                                             "C=" + here + "/c",
+                                             "--drive=D=" + here + "/../d",
+                                             "--drive",
+                                             "E=/e",
+                                             "--drive=F=~/f",
+                                             "--config",
+                                             here + "/t.ini",
+                                             "--config=/t.ini",
+                                             "--headless",
+                                             "--script",
+                                             here + "/s.txt",
+                                             "--script=/s.txt",
+                                             "--no-sound",
+                                             "A",
+                                             "--",
+                                             "--config",
+                                             "x"};
+  EXPECT_EQ(WithAbsolutePaths(args), expected);
 }
 
 TEST(CommandLine, HelpListsTheOptions) {

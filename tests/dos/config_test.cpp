@@ -143,7 +143,7 @@ TEST(Config, DriveTableIsCheckedAfterTheDriveOptions) {
   EXPECT_EQ(c.saverMinutes, 0);
   EXPECT_EQ(CheckDrives(c),
             "the drives from C: on must be contiguous: drive E: is mapped but D: is not");
-  ApplyDriveOption(c, "D=/d");
+  ApplyDriveOption(c, "D=/");
   EXPECT_EQ(CheckDrives(c), "");
   EXPECT_EQ(CheckDrives(ParseConfig("[drives]\nA = /a\n", "t.ini")),
             "no hard drive is mapped (drive C: is needed)");
@@ -152,14 +152,35 @@ TEST(Config, DriveTableIsCheckedAfterTheDriveOptions) {
 }
 
 TEST(Config, DriveOptions) {
+  test::TempTree t;
+  const std::string x = t.Dir("x"), yz = t.Dir("y=z"), file = t.File("file");
   Config c;
-  ApplyDriveOption(c, "c=/x");
-  ApplyDriveOption(c, "D=/y=z");
-  EXPECT_EQ(c.drives.at('C'), "/x");
-  EXPECT_EQ(c.drives.at('D'), "/y=z");
+  ApplyDriveOption(c, "c=" + x);
+  ApplyDriveOption(c, "D=" + yz);
+  ApplyDriveOption(c, "E=.");  // from where the program was started, wherever it works later
+  ApplyDriveOption(c, "A=" + t.Path("no floppy"));  // a drive without a disk
+  EXPECT_EQ(c.drives.at('C'), x);
+  EXPECT_EQ(c.drives.at('D'), yz);
+  EXPECT_EQ(c.drives.at('E'), std::filesystem::current_path().string());
+  EXPECT_EQ(c.drives.at('A'), t.Path("no floppy"));
   EXPECT_EQ(CheckDrives(c), "");
   for (const char* bad : {"", "C", "C=", "CC=/x", "1=/x", "=/x"})
     EXPECT_THROW(ApplyDriveOption(c, bad), ConfigError) << bad;
+  // A hard drive's folder must be there, and be a folder: the message names it.
+  for (const std::string& missing : {t.Path("nonexistent"), file}) {
+    try {
+      ApplyDriveOption(c, "F=" + missing);
+      ADD_FAILURE() << missing;
+    } catch (const ConfigError& e) {
+      EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(c.drives.count('F'), 0u);
+}
+
+TEST(Config, RelativeFoldersOfARelativeConfigurationFileAreAbsolute) {
+  Config c = ParseConfig("[drives]\nC = drives/c\n", "conf/t.ini");
+  EXPECT_EQ(c.drives.at('C'), (std::filesystem::current_path() / "conf/drives/c").string());
 }
 
 TEST(Config, MissingFileIsAnError) {

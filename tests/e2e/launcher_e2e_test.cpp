@@ -102,6 +102,30 @@ TEST(LauncherE2e, HandOverRunsTheBatchAndTsfileComesBackInTheFolderLeft) {
   EXPECT_EQ(state["path"], "D:\\WORK");
 }
 
+// The restart is in the home directory: relative options still name what they named where
+// the launcher was started, so the batch runs once and tsfile comes back on the same drives.
+TEST(LauncherE2e, RelativeOptionsKeepTheirMeaningAfterTheHandOver) {
+  e2e::Harness h;
+  h.Dir("D/WORK");
+  h.File("C/TESSARON/T6.BAT",
+         "@ECHO OFF\r\nD:\r\nCD\\WORK\r\nECHO ran >> LOG.TXT\r\nC:\r\nCD\\TESSARON\r\n");
+  h.File("C/TESSARON/TSMP.FHW", "01D:\\WORK" + std::string(73, ' '));
+  h.File("conf/tessaron.ini", "[drives]\nC = ../C\n");
+  h.File("script.txt", "state " + h.Path("s.json") + "\n");
+  const int status =
+      RunLauncher({TS_BINARY_DIR "/tessaron", "--tsfile", Wrapper(h, true), "--headless",
+                   "--script", "script.txt", "--config", "conf/tessaron.ini", "--drive=D=D"},
+                  h.root(), h.Path("out.txt"), h.Path("err.txt"));
+
+  EXPECT_EQ(status, 0) << h.Read("err.txt");
+  EXPECT_EQ(h.Read("starts.txt"), "start\nstart\n");
+  EXPECT_EQ(h.Read("D/WORK/LOG.TXT"), "ran \r\n");
+  EXPECT_FALSE(h.Exists("C/TESSARON/T6.BAT"));
+  EXPECT_FALSE(h.Exists("C/TESSARON/C"));
+  const nlohmann::json state = h.State("s.json");
+  EXPECT_EQ(state["path"], "D:\\WORK");
+}
+
 TEST(LauncherE2e, FullMemoryDropToDosRoundTripReturnsToTheFolderLeft) {
   e2e::Harness h;
   h.File("D/WORK/A.TXT", "a");

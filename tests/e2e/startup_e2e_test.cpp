@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "e2e/harness.h"
@@ -133,6 +134,48 @@ TEST(StartupE2E, BrokenConfigurationOrOptionStopsWithStatus2) {
   r = h.Run("state s.json\n", {"--frobnicate"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("frobnicate"), std::string::npos) << r.err;
+}
+
+// Relative --drive and --config values name what they named where the program was started,
+// also for the outside programs, which work in the folder they are given.
+TEST(StartupE2E, RelativeDrivesAndConfigurationKeepTheirMeaning) {
+  Harness h;
+  h.passDrives = false;
+  h.File("C/TESSARON/NOTES.TXT", "hello\n");
+  const std::string viewer =
+      h.File("view.sh", "#!/bin/sh\necho \"$*\" > '" + h.Path("args.log") + "'\ncat \"$1\" > '" +
+                            h.Path("seen.log") + "'\n");
+  std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+  h.File("conf/tessaron.ini", "[programs]\nLIST = " + viewer + "\n");
+  const std::vector<std::string> args = {"--config", "conf/tessaron.ini", "--drive", "C=C",
+                                         "--drive=D=./D/"};
+  h.Dir("D");
+  RunResult r = h.Run("state " + h.Path("s.json") + "\n", args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Names entries = h.State("s.json")["entries"];
+  const auto notes = std::find(entries.begin(), entries.end(), "NOTES.TXT");
+  ASSERT_NE(notes, entries.end());
+  std::string script;
+  for (auto e = entries.begin(); e != notes; ++e) script += "key Down\n";
+  r = h.Run(script + "key v\nkey Enter\nkey x\n", args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(h.Read("args.log"), h.Path("C/TESSARON/NOTES.TXT") + "\n");
+  EXPECT_EQ(h.Read("seen.log"), "hello\n");
+  EXPECT_FALSE(h.Exists("C/C"));
+}
+
+TEST(StartupE2E, AHardDriveOptionNamingNoFolderStopsWithStatus2) {
+  Harness h;
+  h.File("D/FILE.TXT");
+  for (const std::string& folder : {h.Path("nonexistent"), h.Path("D/FILE.TXT")}) {
+    const RunResult r = h.Run("state s.json\n", {"--drive", "E=" + folder});
+    EXPECT_EQ(r.status, 2) << folder;
+    EXPECT_NE(r.err.find(folder), std::string::npos) << r.err;
+    EXPECT_FALSE(h.Exists("s.json"));
+  }
+  // A floppy drive without its folder is a drive without a disk.
+  const RunResult r = h.Run("state s.json\n", {"--drive", "A=" + h.Path("nonexistent")});
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST(StartupE2E, FirstRunWritesTheConfigurationAndLaysOutDriveC) {
