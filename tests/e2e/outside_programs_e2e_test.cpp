@@ -286,7 +286,7 @@ TEST(OutsideProgramsE2E, FullMemoryHandOversWriteT6BatAndEnd) {
     EXPECT_EQ(h.Read("C/TESSARON/T6.BAT"), c.batch);
     EXPECT_FALSE(h.Exists("C/TESSARON/T6$$$.TMP"));  // written whole, then put in place
     const std::string record = h.Read("C/TESSARON/TSMP.FHW");
-    EXPECT_EQ(record.substr(1, 1), "1");
+    EXPECT_EQ(record.substr(0, 2), "01");  // sound on, full memory
     EXPECT_EQ(record.substr(2, 9), "D:\\GAMES ");
     EXPECT_FALSE(h.Exists("never.json"));  // the program ended at once
   }
