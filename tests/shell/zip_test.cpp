@@ -274,8 +274,10 @@ TEST_F(Zip, AFifoSwappedInAfterTheListingNeverHoldsPkzipUp) {
   std::thread swapper([&] {
     while (!stop) ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE);
   });
+  // At least 60 runs, and on until the swap has met one: on a busy machine the swapping thread
+  // can miss a few dozen runs in a row.
   int refused = 0;
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 60 || (refused == 0 && i < 600); ++i) {
     const int status = Run("PKZIP SET A.TXT B.TXT");
     const auto contents = Contents(Host("C/WORK/SET.ZIP"));
     if (status != 0) {
