@@ -24,7 +24,7 @@ void FullMemoryHandOver(App& app, external::HandOverKind kind, std::string_view 
     StateRecord record = StateRecord::Parse(app.stateFile.Read(1));
     record.resumeDir = ResumeDirFor(here.fullPath);
     record.fullMemory.assign(1, '1');
-    record.soundOff = "0";  // as the normal exit writes it: a blank digit reads as nothing
+    record.soundOff.assign(1, '0');  // as the normal exit writes it: a blank digit reads as nothing
     app.stateFile.Write(1, record.Format());
     app.stateFile.Close();
   }
