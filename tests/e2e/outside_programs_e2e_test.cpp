@@ -254,6 +254,49 @@ TEST(OutsideProgramsE2E, DropToDosRunsTheShellInWhiteOnBlueAndRestoresTheScreen)
   EXPECT_TRUE(SamePixels(h.Screenshot("before.png"), h.Screenshot("after.png")));
 }
 
+// EXIT as DOS users type it ends the user's own shell, whatever its case, while the user's
+// start-up file is still read and left as it was, and nothing is left in the temporary folder.
+TEST(OutsideProgramsE2E, DropToDosReturnsOnExitInAnyCaseUnderBashAndSh) {
+  struct Case {
+    const char* shell;
+    const char* exitWord;
+  };
+  for (const Case& c :
+       {Case{"/bin/bash", "EXIT"}, Case{"/bin/sh", "Exit"}, Case{"/usr/bin/dash", "eXiT"}}) {
+    if (!fs::exists(c.shell)) continue;
+    SCOPED_TRACE(c.shell);
+    Harness h;
+    const std::string rc = "echo \"read $0\" > '" + h.Path("rc.log") + "'\n";
+    h.File("home/.bashrc", rc);
+    h.File("home/.shrc", rc);
+    fs::create_directories(h.Path("tmp"));
+    h.env["SHELL"] = c.shell;
+    h.env["HOME"] = h.Path("home");
+    h.env["ENV"] = "$HOME/.shrc";  // expanded by the shell, as sh does with ENV
+    h.env["TMPDIR"] = h.Path("tmp");
+    h.File("D/WORK/A.TXT", "a");
+    h.cwd = h.Path("D/WORK");
+    RunOk(h,
+          "key Alt+D\nkey Enter\n"
+          "type echo \"$ENV\" > " +
+              h.Path("env.log") +
+              "\nkey Enter\n"
+              "type " +
+              std::string(c.exitWord) +
+              "\nkey Enter\n"
+              "state @after.json\n");
+    const json after = h.State("after.json");
+    EXPECT_FALSE(after.contains("console")) << ConsoleText(after);
+    EXPECT_EQ(after["screenMode"], 16);
+    EXPECT_EQ(after["path"], "D:\\WORK");
+    EXPECT_EQ(h.Read("rc.log"), "read " + std::string(c.shell) + "\n");
+    EXPECT_EQ(h.Read("env.log"), "$HOME/.shrc\n");
+    EXPECT_EQ(h.Read("home/.bashrc"), rc);
+    EXPECT_EQ(h.Read("home/.shrc"), rc);
+    EXPECT_TRUE(fs::is_empty(h.Path("tmp")));
+  }
+}
+
 // Full memory on from the start: the state record's second field.
 void FullMemoryOn(Harness& h) {
   h.File("C/TESSARON/TSMP.FHW", "01" + std::string(80, ' '));

@@ -12,6 +12,7 @@
 #include "dos/printer.h"
 #include "dos/shell/commands.h"
 #include "dos/shell/host_program.h"
+#include "dos/shell/shell_start.h"
 #include "dos/shell/zip_sources.h"
 
 namespace shell {
@@ -218,13 +219,13 @@ std::vector<std::string> TranslateArguments(dos::Dos& dos, const std::vector<std
   return out;
 }
 
-int RunHost(Interpreter& in, std::vector<std::string> argv, Io& io) {
+int RunHost(Interpreter& in, std::vector<std::string> argv, Io& io, std::vector<std::string> env) {
   dos::Resolved here = in.dos.Resolve(CurrentPath(in.dos));
   if (here.error != 0) {
     io.Line(ErrorText(here.error));
     return kStatusFailed;
   }
-  HostCommand command{std::move(argv), here.hostPath, in.env};
+  HostCommand command{std::move(argv), here.hostPath, std::move(env)};
   std::string error;
   int status = RunHostProgram(command, in.console, io.inFd(), io.outFd(), error);
   // The program may have changed anything on the drives.
@@ -234,6 +235,10 @@ int RunHost(Interpreter& in, std::vector<std::string> argv, Io& io) {
     return 126;
   }
   return status;
+}
+
+int RunHost(Interpreter& in, std::vector<std::string> argv, Io& io) {
+  return RunHost(in, std::move(argv), io, in.env);
 }
 
 int BadCommand(Io& io) {
@@ -356,7 +361,8 @@ int CommandCom(Interpreter& in, const ParsedLine& p, Io& io) {
   }
   std::string shell = EnvValue(in.env, "SHELL");
   if (shell.empty() || shell[0] != '/') shell = "/bin/sh";
-  return RunHost(in, {shell}, io);
+  const ShellStart start(shell, in.env);
+  return RunHost(in, start.argv, io, start.env);
 }
 
 int RunBatchFile(Interpreter& in, const std::string& dosPath, Io& io) {
