@@ -297,6 +297,31 @@ TEST(OutsideProgramsE2E, DropToDosReturnsOnExitInAnyCaseUnderBashAndSh) {
   }
 }
 
+// With the archiver left at its first-run name and no such program installed, Enter on the
+// sample archive shows what it holds instead of "Bad command or file name".
+TEST(OutsideProgramsE2E, TheDefaultArchiverListsTheSampleArchiveOnAFirstRun) {
+  Harness h;
+  h.passDrives = false;
+  h.Dir("home");
+  h.env = {{"HOME", h.Path("home")},
+           {"XDG_DATA_HOME", h.Path("data")},
+           {"XDG_CONFIG_HOME", h.Path("config")}};
+  RunOk(h, "state @first.json\n");
+  ASSERT_EQ(h.State("first.json")["tools"]["archiver"], "SHEZ");
+  h.cwd = h.Path("data/tessaron/C/ARCHIVES");
+  RunOk(h,
+        "key Down\nkey Down\nstate @list.json\nkey Enter\nstate @shown.json\nkey Enter\nstate "
+        "@after.json\n");
+  const json list = h.State("list.json");
+  ASSERT_EQ(list["path"], "C:\\ARCHIVES");
+  ASSERT_EQ(list["entries"][list["cursor"].get<int>() - 1], "LETTERS.ZIP") << list.dump();
+  const std::string shown = ConsoleText(h.State("shown.json"));
+  EXPECT_EQ(shown.find("Bad command"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("LETTER.TXT"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("TODO.TXT"), std::string::npos) << shown;
+  EXPECT_EQ(h.State("after.json")["screenMode"], 16);
+}
+
 // Full memory on from the start: the state record's second field.
 void FullMemoryOn(Harness& h) {
   h.File("C/TESSARON/TSMP.FHW", "01" + std::string(80, ' '));

@@ -42,7 +42,8 @@ TEST_F(Batch, EditorKindNamesTheFileByItsFullPath) {
 
 TEST_F(Batch, ArchiverKindRunsInTheListedDirectory) {
   RunT6({"@ECHO OFF", "D:", "CD\\WORK", "SHEZ", "C:", "CD\\TESSARON"});
-  EXPECT_EQ(console_.output, "Bad command or file name\r\n");  // unmapped: the batch goes on
+  // Unmapped, the built-in archiver looks in the listed directory; the batch goes on.
+  EXPECT_EQ(console_.output, "No archives in D:\\WORK\r\n");
   EXPECT_EQ(Location(), "C:\\TESSARON>");
 
   config_.programs = {{"SHEZ", "pwd"}};

@@ -205,8 +205,9 @@ TEST_F(Interp, UnknownProgramsAreBadCommands) {
     EXPECT_EQ(Output(line), "Bad command or file name\r\n");
     EXPECT_EQ(In().lastStatus, kStatusNotFound);
   }
-  // SHEZ is not mapped until the user maps it.
-  EXPECT_EQ(Output("SHEZ"), "Bad command or file name\r\n");
+  // SHEZ, the archiver's first-run name, needs no mapping: without a shez program it lists
+  // the archives of the current directory.
+  EXPECT_EQ(Output("SHEZ"), "No archives in C:\\\r\n");
   EXPECT_EQ(Output("TYPE X | MORE"), "Pipes are not supported\r\n");
 }
 

@@ -365,6 +365,37 @@ int CommandCom(Interpreter& in, const ParsedLine& p, Io& io) {
   return RunHost(in, start.argv, io, start.env);
 }
 
+// The archive shell named by default when the user has none: it opens on the archives of the
+// current directory and shows what each one holds, through the same listers View uses.
+int ListArchivesHere(Interpreter& in, Io& io) {
+  std::vector<Match> matches;
+  MatchFiles(in.dos, "*.*", matches);
+  int status = 0;
+  bool any = false;
+  for (const Match& m : matches) {
+    const std::string name = QuoteArgument(m.dosPath);
+    const std::string ext = ExtensionOf(NamePart(m.dosPath));
+    std::string line;
+    if (ext == "ZIP")
+      line = "PKZIP -V " + name;
+    else if (ext == "LZH")
+      line = "LHA " + name;
+    else if (ext == "ARJ")
+      line = "ARJ V " + name;
+    else
+      continue;
+    any = true;
+    status = Execute(in, ParseCommandLine(line), io);
+  }
+  if (!any) io.Line("No archives in " + CurrentPath(in.dos));
+  return status;
+}
+
+bool IsDefaultArchiver(const Interpreter& in, std::string_view name) {
+  return SameName(name, "SHEZ") && FindOnHostPath("shez", in.env).empty() &&
+         FindOnHostPath("SHEZ", in.env).empty();
+}
+
 int RunBatchFile(Interpreter& in, const std::string& dosPath, Io& io) {
   bool calling = in.calling;
   in.calling = false;
@@ -403,6 +434,7 @@ int Dispatch(Interpreter& in, const ParsedLine& p, Io& io) {
   }
   std::string program = FindOnDosPath(in, name, {"COM", "EXE"});
   if (!program.empty()) return RunDosProgram(in, program, p, io);
+  if (IsDefaultArchiver(in, name)) return ListArchivesHere(in, io);
   if (ext != "EXE" && ext != "COM" && ext != "BAT" && IsPlainHostName(name))
     return RunHostByName(in, p, io);
   return BadCommand(io);
