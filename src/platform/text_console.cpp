@@ -516,6 +516,10 @@ void TextConsole::SendKeys(int master, std::string& pending, bool& typed) {
 static bool Settled(int slave, pid_t session, uint64_t quietSinceMs) {
   const uint64_t quiet = SteadyMs() - quietSinceMs;
   if (quiet < 40) return false;
+  // Keys written to the master may still be on their way to the terminal's input queue;
+  // polling the slave hands them over first, so that the count below sees them.
+  pollfd p{slave, POLLIN, 0};
+  if (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) return false;
   int queued = 0;
   if (::ioctl(slave, TIOCINQ, &queued) == 0 && queued > 0) return false;
   // A process that has ended is about to be reaped (the run may be over), and one that is
