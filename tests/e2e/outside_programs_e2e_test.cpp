@@ -278,10 +278,8 @@ TEST(OutsideProgramsE2E, DropToDosReturnsOnExitInAnyCaseUnderBashAndSh) {
     h.cwd = h.Path("D/WORK");
     RunOk(h,
           "key Alt+D\nkey Enter\n"
-          "type echo \"$ENV\" > " +
-              h.Path("env.log") +
-              "\nkey Enter\n"
-              "type " +
+          "type echo $ENV>E\nkey Enter\n"  // short: each typed key waits for the shell
+          "type " +
               std::string(c.exitWord) +
               "\nkey Enter\n"
               "state @after.json\n");
@@ -290,7 +288,7 @@ TEST(OutsideProgramsE2E, DropToDosReturnsOnExitInAnyCaseUnderBashAndSh) {
     EXPECT_EQ(after["screenMode"], 16);
     EXPECT_EQ(after["path"], "D:\\WORK");
     EXPECT_EQ(h.Read("rc.log"), "read " + std::string(c.shell) + "\n");
-    EXPECT_EQ(h.Read("env.log"), "$HOME/.shrc\n");
+    EXPECT_EQ(h.Read("D/WORK/E"), "$HOME/.shrc\n");
     EXPECT_EQ(h.Read("home/.bashrc"), rc);
     EXPECT_EQ(h.Read("home/.shrc"), rc);
     EXPECT_TRUE(fs::is_empty(h.Path("tmp")));
