@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -194,6 +195,18 @@ int CopyData(int in, int out, const struct stat& st,
   return 0;
 }
 
+// Puts the finished copy at `name`. A new file never replaces one that appeared there
+// meanwhile (another program's file stays whole; the copy is refused).
+int PutInPlace(int dirFd, const char* temp, const char* name, bool replacing) {
+  if (replacing) return renameat(dirFd, temp, dirFd, name);
+  if (renameat2(dirFd, temp, dirFd, name, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // Without the flag: a link of the copy at the name fails when anything stands there.
+  if (linkat(dirFd, temp, dirFd, name, 0) != 0) return -1;
+  unlinkat(dirFd, temp, 0);
+  return 0;
+}
+
 }  // namespace
 
 bool IsProgramTemporary(std::string_view hostName) {
@@ -208,6 +221,18 @@ int Dos::CopyFile(std::string_view source, std::string_view target) {
   if (source.empty()) return -2;
   if (target.empty()) return -3;
   CriticalScope scope(*this);
+  return CopyInto(source, ResolveInternal(target));
+}
+
+int Dos::CopyFileAs(std::string_view source, std::string_view dir, std::string_view hostName) {
+  if (source.empty()) return -2;
+  CriticalScope scope(*this);
+  Resolved to;
+  if (int err = ResolveHostTarget(dir, hostName, to); err != kOk) return Finish(err);
+  return CopyInto(source, to);
+}
+
+int Dos::CopyInto(std::string_view source, const Resolved& to) {
   Resolved from = ResolveInternal(source);
   if (from.error) return Finish(from.error);
   if (from.isDirectory) return Finish(kAccessDenied);
@@ -221,7 +246,6 @@ int Dos::CopyFile(std::string_view source, std::string_view target) {
   struct stat sst {};
   if (fstat(in.fd, &sst) != 0) return Finish(HostError(errno));
 
-  Resolved to = ResolveInternal(target);
   if (to.error && to.error != kFileNotFound) return Finish(to.error);
   if (to.isDirectory) return Finish(kAccessDenied);
   // A link at the target stays a link: the file it names (inside the drive) is the one
@@ -264,7 +288,7 @@ int Dos::CopyFile(std::string_view source, std::string_view target) {
   struct stat now {};
   if (fstatat(toAt.dir.fd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(now.st_mode))
     return Finish(kAccessDenied);
-  if (renameat(toAt.dir.fd, temp.name.c_str(), toAt.dir.fd, name) != 0)
+  if (PutInPlace(toAt.dir.fd, temp.name.c_str(), name, replacing) != 0)
     return Finish(IsDiskFull(errno) ? -1 : HostError(errno));
   temp.kept = true;
   Forget(to.hostPath);

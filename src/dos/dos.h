@@ -197,6 +197,9 @@ class Dos {
   // Files only, also across directories of one drive (17 across drives, 5 when the target
   // exists).
   int RenameFile(std::string_view oldPath, std::string_view newPath);
+  // The same into the DOS directory `dir` under the exact host name `hostName` (a move that
+  // keeps a file's own long name): 5 when an entry of that host name is already there.
+  int RenameFileAs(std::string_view oldPath, std::string_view dir, std::string_view hostName);
   // Plain names in the current directory, FCB name rules: -1 for a bad name.
   int RenameDirectory(std::string_view oldName, std::string_view newName);
   int MakeDir(std::string_view path);
@@ -218,6 +221,10 @@ class Dos {
   // or the error number. copyProgress, when set, hears the bytes copied so far.
   int CopyFile(std::string_view source, std::string_view target);
   std::function<void(uint64_t bytesDone)> copyProgress;
+  // CopyFile into the DOS directory `dir` under the exact host name `hostName` (a copy that
+  // keeps a file's own long name); a file of that host name there is replaced as CopyFile
+  // replaces one.
+  int CopyFileAs(std::string_view source, std::string_view dir, std::string_view hostName);
   // Puts a file on disk before the only other copy of it goes (the source of a move to
   // another drive, the file behind a safety copy, the files zapped after an archive was
   // made): its data and its entry in its folder (fdatasync of the file, fsync of the folder).
@@ -358,6 +365,10 @@ class Dos {
   int At(const Resolved& r, bool followLast, HostAt& out);
   // Renames one entry to a missing one, both walked from the drive's folder.
   int RenameAt(const Resolved& from, const Resolved& to);
+  // The entry of the exact host name `hostName` in the DOS directory `dir`, resolved as a
+  // file path would be (error 0 when it is listed there, 2 when not); returns 0 or the error.
+  int ResolveHostTarget(std::string_view dir, std::string_view hostName, Resolved& out);
+  int CopyInto(std::string_view source, const Resolved& to);
   // Clears a folder of copies left half-made by a run that was killed (once per folder and
   // run): what this program names its temporaries, older than this run and held by no one.
   void CleanStaleTemporaries(int dirFd);

@@ -333,6 +333,43 @@ int Dos::RenameFile(std::string_view oldPath, std::string_view newPath) {
   return Finish(kOk);
 }
 
+int Dos::ResolveHostTarget(std::string_view dir, std::string_view hostName, Resolved& out) {
+  out = ResolveInternal(dir);
+  if (out.error) return out.error;
+  if (!out.isDirectory) return kPathNotFound;
+  // A name of one component that the listing could show, never a way elsewhere.
+  if (hostName.empty() || hostName == "." || hostName == ".." ||
+      hostName.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos ||
+      IsProgramTemporary(hostName))
+    return kAccessDenied;
+  int err = 0;
+  auto snap = Snapshot(out.drive - 'A', out.hostPath, err);
+  if (!snap) return err >= kCriticalBase ? err : kPathNotFound;
+  const int index = snap->FindHost(hostName);
+  if (out.hostPath != "/") out.hostPath += '/';
+  out.hostPath += hostName;
+  if (out.dosPath.back() != '\\') out.dosPath += '\\';
+  if (index >= 0) out.dosPath += snap->dosNames[static_cast<size_t>(index)];
+  out.isDirectory = false;
+  out.error = index < 0 ? kFileNotFound : kOk;
+  return kOk;
+}
+
+int Dos::RenameFileAs(std::string_view oldPath, std::string_view dir, std::string_view hostName) {
+  CriticalScope scope(*this);
+  Resolved from = ResolveInternal(oldPath);
+  if (from.error) return Finish(from.error);
+  if (from.isDirectory) return Finish(kAccessDenied);
+  Resolved to;
+  if (int err = ResolveHostTarget(dir, hostName, to); err != kOk) return Finish(err);
+  if (to.error == kOk) return Finish(kAccessDenied);
+  if (to.drive != from.drive) return Finish(kNotSameDevice);
+  if (int err = RenameAt(from, to); err != kOk) return Finish(err);
+  Forget(from.hostPath);
+  Forget(to.hostPath);
+  return Finish(kOk);
+}
+
 int Dos::RenameDirectory(std::string_view oldName, std::string_view newName) {
   std::string oldFcb, newFcb;
   if (!FcbName(oldName, oldFcb) || !FcbName(newName, newFcb)) return -1;

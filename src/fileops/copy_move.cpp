@@ -105,8 +105,36 @@ std::string AskOverwrite(Run& run, const std::string& question) {
   return answer;
 }
 
+// Where a file arrives in the target directory. It keeps its own host name, so that a long
+// name is never replaced by its alias; where another file there already holds that host name
+// or the DOS name the list shows, that file is the one replaced, under its own name.
+struct Arrival {
+  std::string dir;       // the target directory as a DOS path
+  std::string hostName;  // the host name the file gets there
+  std::string existing;  // the DOS path of the file already there ("" when none)
+  std::string hostPath;  // the host path the file gets
+};
+
+Arrival ArrivalOf(dos::Dos& dos, const std::string& target, const filelist::FileEntry& entry) {
+  Arrival a;
+  a.dir = target.size() == 2 ? target + "\\" : target;
+  a.hostName = entry.host.name.empty() ? entry.dosName : entry.host.name;
+  std::string held = dos.DosNameOf(a.dir, a.hostName);
+  if (held.empty() && dos.Resolve(JoinPath(target, entry.dosName)).error == dos::kOk)
+    held = entry.dosName;
+  if (!held.empty()) {
+    a.existing = JoinPath(target, held);
+    a.hostPath = dos.Resolve(a.existing).hostPath;
+    a.hostName = a.hostPath.substr(a.hostPath.rfind('/') + 1);
+  } else {
+    const std::string dir = dos.Resolve(a.dir).hostPath;
+    a.hostPath = dir + (dir == "/" ? "" : "/") + a.hostName;
+  }
+  return a;
+}
+
 // The copy of one file with the bytes line following it.
-CopyFilesResult CopyWithProgress(Run& run, const std::string& source) {
+bool CopyWithProgress(Run& run, const std::string& source, const Arrival& to) {
   dos::Dos& dos = run.ctx.dos;
   auto shownAt = std::chrono::steady_clock::now();
   dos.copyProgress = [&](uint64_t done) {
@@ -116,15 +144,15 @@ CopyFilesResult CopyWithProgress(Run& run, const std::string& source) {
     ShowBytes(run, run.bytes + done);
     run.ctx.ui.machine.Present();
   };
-  CopyFilesResult result;
+  int result = 0;
   try {
-    result = CopyFiles(dos, source, run.target);
+    result = dos.CopyFileAs(source, to.dir, to.hostName);
   } catch (...) {
     dos.copyProgress = nullptr;
     throw;
   }
   dos.copyProgress = nullptr;
-  return result;
+  return result == dos::kOk;
 }
 
 enum class RenameResult { kRenamed, kCrossDevice, kFailed };
@@ -144,21 +172,22 @@ std::string AsideName(dos::Dos& dos, const std::string& path) {
 // removed only once the rename succeeded (put back otherwise); a read-only one is not
 // replaced. A rename between two host file systems of the drive (a folder that is a mount of
 // its own) is reported, for the caller to copy instead.
-RenameResult RenameReplacing(dos::Dos& dos, const std::string& source, const std::string& target,
+RenameResult RenameReplacing(dos::Dos& dos, const std::string& source, const Arrival& to,
                              bool replace) {
-  if (SameFile(dos, source, target)) return RenameResult::kFailed;
+  const std::string& old = to.existing;
+  if (!old.empty() && SameFile(dos, source, old)) return RenameResult::kFailed;
   std::string aside;
-  if (replace && dos.FileExists(target)) {
-    if (dos.GetAttributes(target) & dos::kAttrReadOnly) return RenameResult::kFailed;
-    aside = AsideName(dos, target);
-    if (aside.empty() || dos.RenameFile(target, aside) != dos::kOk) return RenameResult::kFailed;
+  if (replace && !old.empty() && dos.FileExists(old)) {
+    if (dos.GetAttributes(old) & dos::kAttrReadOnly) return RenameResult::kFailed;
+    aside = AsideName(dos, old);
+    if (aside.empty() || dos.RenameFile(old, aside) != dos::kOk) return RenameResult::kFailed;
   }
-  const int err = dos.RenameFile(source, target);
+  const int err = dos.RenameFileAs(source, to.dir, to.hostName);
   if (!aside.empty()) {
     if (err == dos::kOk)
       dos.DeleteFile(aside);
     else
-      dos.RenameFile(aside, target);
+      dos.RenameFileAs(aside, to.dir, to.hostName);
   }
   if (err == dos::kOk) return RenameResult::kRenamed;
   return err == dos::kNotSameDevice ? RenameResult::kCrossDevice : RenameResult::kFailed;
@@ -184,21 +213,20 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
   filelist::FileTable& table = ctx.list.table;
   const std::string name = table.names[i].dosName;
   const std::string source = SourcePath(table, i);
-  const std::string targetFile = JoinPath(run.target, name);
   deferredDelete = false;
   if (!StillListed(dos, table, i)) {
     ui::ShowMessage(ctx.ui, kChangedMessage);
     return single ? Step::kStop : Step::kSkipped;
   }
-  const std::string targetHost = dos.Resolve(targetFile).hostPath;
-  if (run.made.count(targetHost) != 0) {
+  const Arrival to = ArrivalOf(dos, run.target, table.names[i]);
+  if (run.made.count(to.hostPath) != 0) {
     // Two tagged files of one name (Find File results of two folders): the second stays.
     ctx.ui.longMessage = true;
     ui::ShowMessage(ctx.ui, name + " Exists!");
     return Step::kSkipped;
   }
 
-  if (ctx.safetySwitch && dos.FileExists(targetFile)) {
+  if (ctx.safetySwitch && !to.existing.empty()) {
     run.overwriteConfirmed = true;
     const std::string answer =
         AskOverwrite(run, single ? std::string("File Already Exists!") : name + " Exists!");
@@ -222,21 +250,20 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
 
   bool arrived = false;
   uint64_t moved = 0;
-  const RenameResult renamed =
-      rename ? RenameReplacing(dos, source, targetFile, run.overwriteConfirmed)
-             : RenameResult::kCrossDevice;
+  const RenameResult renamed = rename ? RenameReplacing(dos, source, to, run.overwriteConfirmed)
+                                      : RenameResult::kCrossDevice;
   if (renamed == RenameResult::kRenamed) {
     arrived = true;
     MarkGone(table, i);
     moved = size;
   } else if (renamed == RenameResult::kCrossDevice) {
-    const CopyFilesResult result = CopyWithProgress(run, source);
-    arrived = result.status == kCopyOk && result.files == 1;
-    moved = result.bytes;
+    arrived = CopyWithProgress(run, source, to);
+    moved = arrived ? size : 0;
     if (arrived && run.move) {
+      const std::string arrivedAs = dos.DosNameOf(to.dir, to.hostName);
       if (!single && !rename) {
         deferredDelete = true;
-      } else if (dos.FlushFile(targetFile) == dos::kOk) {
+      } else if (!arrivedAs.empty() && dos.FlushFile(JoinPath(run.target, arrivedAs)) == dos::kOk) {
         DeleteMovedSource(run, i);
       } else {
         // The copy is not known to be on disk: the source is the only sure copy and stays.
@@ -245,7 +272,7 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
     }
   }
   if (arrived) {
-    run.made.insert(targetHost);
+    run.made.insert(to.hostPath);
     ++run.files;
     run.bytes += moved;
   } else if (single) {

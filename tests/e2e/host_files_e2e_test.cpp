@@ -159,6 +159,85 @@ TEST(HostFilesE2E, ATaggedCopyOrMoveNeverReplacesAFileItMadeItself) {
   }
 }
 
+// A copy or move that keeps a file's own DOS name gives the target the source's host name:
+// blanks, a long name and a non-ASCII name arrive as they are, with their bytes, and a move's
+// source is gone (a same-drive move is a rename of the very file).
+TEST(HostFilesE2E, CopyAndMoveGiveTheTargetTheSourcesHostName) {
+  const struct {
+    const char* name;
+    const char* keys;  // the command from the list of D:\, cursor on the file
+    const char* into;  // the target folder under the harness root
+    bool move;
+  } cases[] = {
+      {"My Long Report.txt",
+       "key Down\nkey m\nkey Enter\nkey Down\nkey Down\nkey Down\nkey Down\n"
+       "key Enter\nclick 212 198\ntype SUB\nkey Enter\n",
+       "D/SUB", true},
+      {"café.txt",
+       "key Down\nkey m\nkey Enter\nkey Down\nkey Down\nkey Down\nkey Down\n"
+       "key Enter\nclick 212 198\ntype SUB\nkey Enter\n",
+       "D/SUB", true},
+      {"Meeting notes 2024.txt", "key Down\nkey c\n", "E", false},
+      {"café.txt", "key Down\nkey c\n", "E", false},
+      {"Meeting notes 2024.txt", "key Down\nkey m\n", "E", true},
+      {"My Long Report.txt", "key Down\nkey m\n", "E", true},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.name) + (c.move ? " moved to " : " copied to ") + c.into;
+    Harness h;
+    const std::string text = std::string("bytes of ") + c.name + std::string(40, 'x');
+    h.File(std::string("D/") + c.name, text);
+    h.Dir("D/SUB");
+    h.Dir("E");
+    h.cwd = h.Drive('D');
+    std::string keys = c.keys;
+    if (std::string(c.into) == "E") keys += "key Enter\n" + kToE;
+    RunOk(h, keys + "wait 10\nkey x\nstate @s.json\n");
+    EXPECT_EQ(Contents(h, c.into), (Files{{c.name, text}})) << what;
+    const Files left = c.move ? Files{} : Files{{c.name, text}};
+    EXPECT_EQ(Contents(h, "D"), left) << what;
+    EXPECT_EQ(h.State("s.json")["messages"].size(), 1u) << what << h.State("s.json").dump();
+  }
+}
+
+// The "exists" question is asked when the target folder already holds a file of the source's
+// host name, or another file under the DOS name the list shows; Abort leaves it whole, and
+// Continue replaces the file of that host name, never another long-named file that happens to
+// hold the source's alias there.
+TEST(HostFilesE2E, ALongNamedTargetThatExistsIsAskedAbout) {
+  const struct {
+    const char* there;  // the file already in E:\ (with the text "old")
+    const char* key;    // the answer
+    bool replaced;
+    const char* other;  // another file there, made first, which must stay ("" for none)
+  } cases[] = {
+      {"Meeting notes 2024.txt", "a", false, ""},
+      {"Meeting notes 2024.txt", "Enter", true, ""},
+      {"Meeting notes 2023.txt", "a", false, ""},  // holds MEETIN~1.TXT there
+      {"Meeting notes 2024.txt", "Enter", true, "Meeting notes 2023.txt"},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.there) + " answered " + c.key;
+    Harness h;
+    h.File("D/Meeting notes 2024.txt", "new text");
+    Files expected{{c.there, c.replaced ? "new text" : "old"}};
+    if (c.other[0]) {
+      h.File(std::string("E/") + c.other, "other");
+      expected[c.other] = "other";
+    }
+    h.File(std::string("E/") + c.there, "old");
+    h.cwd = h.Drive('D');
+    // An aborted single copy ends at the question, without a panel to close.
+    RunOk(h, "key c\nkey Enter\n" + kToE + "wait 10\nscreenshot @ask.png\nkey " + c.key + "\n" +
+                 (c.replaced ? "wait 10\nkey x\n" : "") + "state @s.json\n");
+    EXPECT_EQ(ReadText(h.Screenshot("ask.png"), 285 - 4 * 20, 171, 20, 15, platform::Font::k8x8),
+              "File Already Exists!")
+        << what;
+    EXPECT_EQ(Contents(h, "E"), expected) << what;
+    EXPECT_EQ(h.Read("D/Meeting notes 2024.txt"), "new text") << what;
+  }
+}
+
 // Two running copies of the program share C:\THIDE: this one deletes D:\README.TXT, the other
 // (here a second process between the steps) deletes its own README.TXT and so puts its safety
 // copy in the same place. Undelete here refuses rather than bring the other's file back.
