@@ -42,7 +42,7 @@ std::string Content(int i, size_t bytes) {
 }
 
 std::string Name(int i) {
-  char name[16];
+  char name[24];  // room for any int, so the name is never cut
   std::snprintf(name, sizeof name, "F%05d.BIN", i);
   return name;
 }
