@@ -83,6 +83,28 @@ dos::HostFile HostFileOf(dos::Dos& dos, const std::string& path) {
   return {e.hostName, e.dev, e.ino, e.born};
 }
 
+// Copies the file about to go into the hidden directory under its own host name (so that
+// Undelete gives a long name back) and puts the copy on disk; `hidden` becomes the copy's DOS
+// path there. An entry that names no host file is copied under its DOS name.
+int KeepSafetyCopy(dos::Dos& dos, const std::string& path, const std::string& hostName,
+                   std::string& hidden) {
+  if (hostName.empty()) {
+    if (int err = dos.CopyFile(path, hidden); err != dos::kOk) return err;
+    return dos.FlushFile(hidden);
+  }
+  if (int err = dos.CopyFileAs(path, kHiddenDir, hostName); err != dos::kOk) return err;
+  const std::string dosName = dos.DosNameOf(kHiddenDir, hostName);
+  if (dosName.empty()) return dos::kFileNotFound;
+  hidden = JoinPath(kHiddenDir, dosName);
+  return dos.FlushFile(hidden);
+}
+
+// The folder of a DOS path ("C:\" for a file of the root).
+std::string FolderOf(std::string_view path) {
+  const dos::SplitPathResult split = dos::SplitPath(path);
+  return std::string(1, split.drive) + ":" + (split.dir.empty() ? "\\" : split.dir);
+}
+
 void DeleteSingle(filelist::ListContext ctx, UndeleteMemory& memory) {
   filelist::FileList& list = ctx.list;
   filelist::FileTable& table = list.table;
@@ -103,7 +125,7 @@ void DeleteSingle(filelist::ListContext ctx, UndeleteMemory& memory) {
   next.name = name;
   next.index = cursor;
   if (ctx.safetySwitch) {
-    const std::string hidden = JoinPath(kHiddenDir, name);
+    std::string hidden = JoinPath(kHiddenDir, name);
     if (SameFile(dos, path, hidden)) {
       // A file of the hidden directory itself has nowhere to be kept.
       if (memory.hiddenCopy == hidden) {
@@ -112,8 +134,9 @@ void DeleteSingle(filelist::ListContext ctx, UndeleteMemory& memory) {
       }
     } else {
       if (!dos.DirExists(kHiddenDir)) dos.MakeDir(kHiddenDir);
+      const std::string& hostName = table.names[cursor].host.name;
       // The safety copy is on disk before the file goes, or the file stays.
-      if (dos.CopyFile(path, hidden) != dos::kOk || dos.FlushFile(hidden) != dos::kOk) {
+      if (KeepSafetyCopy(dos, path, hostName, hidden) != dos::kOk) {
         // Without its safety copy the file is not deleted.
         ctx.ui.longMessage = true;
         ui::ShowMessage(ctx.ui, "Safety Copy Failed!");
@@ -121,6 +144,7 @@ void DeleteSingle(filelist::ListContext ctx, UndeleteMemory& memory) {
       }
       next.hiddenCopy = hidden;
       next.formerPath = path;
+      next.formerHostName = hostName;
       next.hiddenFile = HostFileOf(dos, hidden);
       copied = true;
     }
@@ -219,10 +243,18 @@ void UndeleteCommand(filelist::ListContext ctx, UndeleteMemory& memory) {
     memory.formerPath.clear();
     return;
   }
-  // A file that now stands at the former path is only replaced when the user says so.
-  if (dos.FileExists(memory.formerPath) && Confirm(ui, "File Already Exists!") != "Continue")
+  // A file that now stands at the former path, or under the deleted file's host name, is only
+  // replaced when the user says so.
+  const std::string formerDir = FolderOf(memory.formerPath);
+  const bool hostNameTaken =
+      !memory.formerHostName.empty() && !dos.DosNameOf(formerDir, memory.formerHostName).empty();
+  if ((hostNameTaken || dos.FileExists(memory.formerPath)) &&
+      Confirm(ui, "File Already Exists!") != "Continue")
     return;
-  if (dos.CopyFile(memory.hiddenCopy, memory.formerPath) != dos::kOk) {
+  const int restored = memory.formerHostName.empty()
+                           ? dos.CopyFile(memory.hiddenCopy, memory.formerPath)
+                           : dos.CopyFileAs(memory.hiddenCopy, formerDir, memory.formerHostName);
+  if (restored != dos::kOk) {
     ctx.ui.longMessage = true;
     ui::ShowMessage(ui, "Can NOT Undelete!");
     return;

@@ -14,10 +14,11 @@ inline constexpr char kHiddenDir[] = "C:\\THIDE";
 // What Undelete Last File brings back. Name and index are set by every single deletion; the
 // two paths only by one that made a safety copy, and Undelete empties them.
 struct UndeleteMemory {
-  std::string hiddenCopy;  // "C:\THIDE\NAME", "" when there is nothing to undelete
-  std::string formerPath;  // where the file stood ("C:\WORK\NAME")
-  std::string name;        // the deleted entry's name
-  int index = 0;           // the deleted entry's index in the file table
+  std::string hiddenCopy;      // "C:\THIDE\NAME", "" when there is nothing to undelete
+  std::string formerPath;      // where the file stood ("C:\WORK\NAME")
+  std::string formerHostName;  // its host name there, which Undelete gives it back
+  std::string name;            // the deleted entry's name
+  int index = 0;               // the deleted entry's index in the file table
   // The file the safety copy is: another running copy of the program may put its own safety
   // copy in its place, which is not this one's to bring back.
   dos::HostFile hiddenFile;

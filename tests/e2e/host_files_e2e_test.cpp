@@ -256,5 +256,30 @@ TEST(HostFilesE2E, UndeleteNeverBringsBackAnotherRunsSafetyCopy) {
   EXPECT_NE(std::find(said.begin(), said.end(), "Safety Copy Changed!"), said.end()) << said.dump();
 }
 
+// Delete keeps its safety copy under the file's own host name and mode, and Undelete gives
+// the file back exactly: its long name, its bytes and its mode, beside an untouched case twin.
+TEST(HostFilesE2E, DeleteAndUndeleteKeepALongHostNameAndItsMode) {
+  Harness h;
+  h.File("D/A.TXT", "upper");
+  h.File("D/a.txt", "lower");
+  h.File("D/My Thesis Final.odt", "thesis");
+  fs::permissions(h.Path("D/My Thesis Final.odt"), fs::perms::owner_read | fs::perms::owner_write);
+  h.Dir("C/THIDE");
+  h.cwd = h.Drive('D');
+  // A.TXT, A~1.TXT, MYTHES~1.ODT: the third is the long name.
+  RunOk(h,
+        "key Down\nkey Down\nkey d\nkey Enter\nwait 10\nstate @gone.json\n"
+        "key Ctrl+U\nkey Enter\nwait 10\nstate @back.json\n");
+  EXPECT_EQ(h.State("gone.json")["entries"][2], "`MYTHES~1.ODT");
+  EXPECT_EQ(Contents(h, "C/THIDE"), (Files{{"My Thesis Final.odt", "thesis"}}));
+  EXPECT_EQ(Contents(h, "D"),
+            (Files{{"A.TXT", "upper"}, {"a.txt", "lower"}, {"My Thesis Final.odt", "thesis"}}));
+  const fs::perms owner = fs::perms::owner_read | fs::perms::owner_write;
+  EXPECT_EQ(fs::status(h.Path("D/My Thesis Final.odt")).permissions() & fs::perms::all, owner);
+  EXPECT_EQ(fs::status(h.Path("C/THIDE/My Thesis Final.odt")).permissions() & fs::perms::all,
+            owner);
+  EXPECT_EQ(h.State("back.json")["entries"][2], "MYTHES~1.ODT");
+}
+
 }  // namespace
 }  // namespace e2e
