@@ -233,11 +233,9 @@ int Dos::CopyFileAs(std::string_view source, std::string_view dir, std::string_v
 }
 
 int Dos::CopyInto(std::string_view source, const Resolved& to) {
-  Resolved from = ResolveInternal(source);
-  if (from.error) return Finish(from.error);
-  if (from.isDirectory) return Finish(kAccessDenied);
+  Resolved from;
   HostAt fromAt;
-  if (int err = At(from, true, fromAt); err != kOk) return Finish(err);
+  if (int err = FileAt(source, true, from, fromAt); err != kOk) return Finish(err);
   // Opened without waiting: a FIFO put in the file's place since it was listed must not block
   // the copy; it is refused.
   Fd in{OpenRegularAt(fromAt.dir.fd, fromAt.name.c_str(), O_RDONLY)};

@@ -363,6 +363,9 @@ class Dos {
   // WalkBeneath); 0 or the DOS error (5 for a way out of the drive or through a link that
   // names nothing).
   int At(const Resolved& r, bool followLast, HostAt& out);
+  // A path that must name a file (not a folder), resolved into `r` and walked into `at`:
+  // 0, the error of resolving or walking it, or 5 for a folder.
+  int FileAt(std::string_view path, bool followLast, Resolved& r, HostAt& at);
   // Renames one entry to a missing one, both walked from the drive's folder.
   int RenameAt(const Resolved& from, const Resolved& to);
   // The entry of the exact host name `hostName` in the DOS directory `dir`, resolved as a

@@ -272,13 +272,18 @@ bool Dos::FileExists(std::string_view path) {
   return file.fd >= 0;
 }
 
+int Dos::FileAt(std::string_view path, bool followLast, Resolved& r, HostAt& at) {
+  r = ResolveInternal(path);
+  if (r.error) return r.error;
+  if (r.isDirectory) return kAccessDenied;
+  return At(r, followLast, at);
+}
+
 int Dos::DeleteFile(std::string_view path) {
   CriticalScope scope(*this);
-  Resolved r = ResolveInternal(path);
-  if (r.error) return Finish(r.error);
-  if (r.isDirectory) return Finish(kAccessDenied);
+  Resolved r;
   HostAt at;
-  if (int err = At(r, false, at); err != kOk) return Finish(err);
+  if (int err = FileAt(path, false, r, at); err != kOk) return Finish(err);
   // The entry itself goes (a link, not what it names); one that is read-only stays.
   struct stat st {};
   if (fstatat(at.dir.fd, at.name.c_str(), &st, 0) == 0 && (IsReadOnly(st) || S_ISDIR(st.st_mode)))
@@ -290,11 +295,9 @@ int Dos::DeleteFile(std::string_view path) {
 
 int Dos::CheckRemovable(std::string_view path) {
   CriticalScope scope(*this);
-  Resolved r = ResolveInternal(path);
-  if (r.error) return Finish(r.error);
-  if (r.isDirectory) return Finish(kAccessDenied);
+  Resolved r;
   HostAt at;
-  if (int err = At(r, false, at); err != kOk) return Finish(err);
+  if (int err = FileAt(path, false, r, at); err != kOk) return Finish(err);
   struct stat st {};
   if (fstatat(at.dir.fd, at.name.c_str(), &st, 0) == 0 && IsReadOnly(st))
     return Finish(kAccessDenied);
@@ -474,11 +477,9 @@ namespace dos {
 
 int Dos::FlushFile(std::string_view path) {
   CriticalScope scope(*this);
-  Resolved r = ResolveInternal(path);
-  if (r.error) return Finish(r.error);
-  if (r.isDirectory) return Finish(kAccessDenied);
+  Resolved r;
   HostAt at;
-  if (int err = At(r, true, at); err != kOk) return Finish(err);
+  if (int err = FileAt(path, true, r, at); err != kOk) return Finish(err);
   Fd file{OpenRegularAt(at.dir.fd, at.name.c_str(), O_RDONLY)};
   if (file.fd < 0) return Finish(errno == EINVAL ? kAccessDenied : HostError(errno));
   if (fdatasync(file.fd) != 0) return Finish(HostError(errno));
