@@ -53,6 +53,19 @@ zip_int64_t ReadAt(int fd, void* data, zip_uint64_t len, zip_uint64_t offset) {
   return static_cast<zip_int64_t>(done);
 }
 
+// A source's next read: up to `len` bytes from `offset`, never past `size`, the offset moved
+// on by what was read; -1 with the error set on failure.
+zip_int64_t ReadOn(int fd, void* data, zip_uint64_t len, zip_uint64_t size, zip_uint64_t& offset,
+                   zip_error_t& error) {
+  const zip_int64_t n = ReadAt(fd, data, std::min(len, size - offset), offset);
+  if (n < 0) {
+    zip_error_set(&error, ZIP_ER_READ, errno);
+    return -1;
+  }
+  offset += static_cast<zip_uint64_t>(n);
+  return n;
+}
+
 bool WriteAll(int fd, const void* data, zip_uint64_t len) {
   const auto* in = static_cast<const char*>(data);
   while (len > 0) {
@@ -130,16 +143,8 @@ zip_int64_t FileCallback(void* state, void* data, zip_uint64_t len, zip_source_c
       }
       s.offset = 0;
       return 0;
-    case ZIP_SOURCE_READ: {
-      const zip_uint64_t want = std::min(len, s.size - s.offset);
-      const zip_int64_t n = ReadAt(s.fd, data, want, s.offset);
-      if (n < 0) {
-        zip_error_set(&s.error, ZIP_ER_READ, errno);
-        return -1;
-      }
-      s.offset += static_cast<zip_uint64_t>(n);
-      return n;
-    }
+    case ZIP_SOURCE_READ:
+      return ReadOn(s.fd, data, len, s.size, s.offset, s.error);
     case ZIP_SOURCE_CLOSE:
       if (s.fd >= 0) ::close(s.fd);
       s.fd = -1;
@@ -253,15 +258,8 @@ zip_int64_t ArchiveCallback(void* state, void* data, zip_uint64_t len, zip_sourc
     case ZIP_SOURCE_OPEN:
       s.offset = 0;
       return 0;
-    case ZIP_SOURCE_READ: {
-      const zip_int64_t n = ReadAt(s.in, data, std::min(len, s.size - s.offset), s.offset);
-      if (n < 0) {
-        zip_error_set(&s.error, ZIP_ER_READ, errno);
-        return -1;
-      }
-      s.offset += static_cast<zip_uint64_t>(n);
-      return n;
-    }
+    case ZIP_SOURCE_READ:
+      return ReadOn(s.in, data, len, s.size, s.offset, s.error);
     case ZIP_SOURCE_CLOSE:
       return 0;
     case ZIP_SOURCE_SEEK: {
