@@ -1,7 +1,5 @@
 #include "platform/headless/headless_backend.h"
 
-#include <png.h>
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +9,7 @@
 
 #include "platform/host_files.h"
 #include "platform/machine.h"
+#include "platform/png_file.h"
 
 namespace platform {
 
@@ -113,29 +112,6 @@ void HeadlessBackend::Pause(Machine& machine, int64_t ms, bool keyEnds) {
   AdvanceTo(machine, now_ + static_cast<uint64_t>(ms < 0 ? 0 : ms));
 }
 
-namespace {
-
-// libpng reports errors by longjmp, so this function keeps no objects with destructors.
-bool WritePng(std::FILE* f, const Rgb* pixels, int w, int h) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < h; ++y)
-    png_write_row(png, reinterpret_cast<png_const_bytep>(pixels + static_cast<size_t>(y) * w));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-}  // namespace
-
 void WriteScreenshot(const Display& display, const std::string& path) {
   const std::vector<Rgb> pixels = display.Render();
   const std::string why = WriteFileBeside(
@@ -147,7 +123,8 @@ void WriteScreenshot(const Display& display, const std::string& path) {
           if (own >= 0) ::close(own);
           return "cannot open";
         }
-        const bool ok = WritePng(f, pixels.data(), display.RenderWidth(), display.RenderHeight());
+        const bool ok = WritePng(f, reinterpret_cast<const unsigned char*>(pixels.data()),
+                                 display.RenderWidth(), display.RenderHeight(), false);
         return std::fclose(f) == 0 && ok ? "" : "cannot write";
       },
       StreamTargets::kWriteInPlace);
