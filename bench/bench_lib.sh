@@ -1,6 +1,24 @@
 # shellcheck shell=bash
 # Helpers shared by the benchmark scripts (sourced, not run).
 
+# Reads the arguments [TSFILE] [N] [ROUNDS] of a headless run of the file manager into tsfile, n
+# (default $1) and rounds (default 5, at least 5), and makes the work folder $work, removed on
+# exit, with the program's own folder on drive C:. Needs $root.
+# shellcheck disable=SC2034  # n is for the caller
+headless_setup() {
+  local default_n=$1
+  shift
+  tsfile=$(realpath -m -- "${1:-$root/build/tsfile}")  # the runs start in another folder
+  n=${2:-$default_n}
+  rounds=${3:-5}
+  [ -x "$tsfile" ] || { echo "no tsfile at $tsfile (build the target tsfile first)" >&2; exit 1; }
+  ((rounds >= 5)) || { echo "ROUNDS must be at least 5" >&2; exit 1; }
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  mkdir -p "$work/C/TESSARON"
+  : >"$work/C/TESSARON/TSFILE.EXE"
+}
+
 # Wall time of one run of a command in microseconds, in $us; its exit status in $status. The
 # command's output goes nowhere.
 elapsed_us() {

@@ -13,16 +13,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=bench/bench_lib.sh
 . "$root/bench/bench_lib.sh"
-tsfile=$(realpath -m -- "${1:-$root/build/tsfile}")  # the runs start in another folder
-n=${2:-100000}
-rounds=${3:-5}
-[ -x "$tsfile" ] || { echo "no tsfile at $tsfile (build the target tsfile first)" >&2; exit 1; }
-((rounds >= 5)) || { echo "ROUNDS must be at least 5" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/C/TESSARON" "$work/C/BIG"
-: >"$work/C/TESSARON/TSFILE.EXE"
+headless_setup 100000 "$@"
+mkdir -p "$work/C/BIG"
 echo "making $n entries..." >&2
 (
   cd "$work/C/BIG"

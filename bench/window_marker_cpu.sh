@@ -8,27 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 seconds=${2:-10}
 tsfile=$build/tsfile
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed (scripts/setup.sh installs it)"
-    exit 0
-  fi
-done
-[ -x "$tsfile" ] || { echo "no $tsfile: build first" >&2; exit 1; }
-
-work=$(mktemp -d)
-xvfb_pid=""
-ts_pid=""
-cleanup() {
-  if [ -n "$ts_pid" ]; then kill "$ts_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir -p "$work/C/TESSARON" "$work/home"
-: >"$work/C/TESSARON/TSFILE.EXE"
-cp "$root/data/THelp.fhw" "$work/C/TESSARON/"
+# shellcheck source=bench/window_lib.sh
+. "$root/bench/window_lib.sh"
+window_setup
 ticks_per_second=$(getconf CLK_TCK)
 
 # User + system CPU ticks of a process.
@@ -54,13 +36,7 @@ window_y() { echo $(( (2 * $2 + 1) * 480 * $3 / 700 )); }
 run_at_scale() {
   local k=$1 display=$2 win
   # A screen where the window of k times 640 x 480 is the largest that fits.
-  Xvfb ":$display" -screen 0 "$((640 * k + 40))x$((480 * k + 80))x24" -nolisten tcp \
-    >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    DISPLAY=":$display" xdotool getmouselocation >/dev/null 2>&1 && break
-    sleep 0.1
-  done
+  start_xvfb ":$display" "$((640 * k + 40))x$((480 * k + 80))x24"
   DISPLAY=":$display" HOME="$work/home" SDL_RENDER_DRIVER=software \
     "$tsfile" --drive "C=$work/C" --config "$work/none.ini" --no-sound >/dev/null 2>&1 &
   ts_pid=$!

@@ -13,35 +13,11 @@ build=$(cd "${1:-$root/build}" && pwd)
 files=${2:-2000}
 rounds=${3:-5}
 tsfile=$build/tsfile
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed (scripts/setup.sh installs it)"
-    exit 0
-  fi
-done
-[ -x "$tsfile" ] || { echo "no $tsfile: build first" >&2; exit 1; }
-
-work=$(mktemp -d)
+# shellcheck source=bench/window_lib.sh
+. "$root/bench/window_lib.sh"
+window_setup
 display=:94
-xvfb_pid=""
-ts_pid=""
-cleanup() {
-  if [ -n "$ts_pid" ]; then kill "$ts_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-  DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1 && break
-  sleep 0.1
-done
-
-mkdir -p "$work/C/TESSARON" "$work/home"
-: >"$work/C/TESSARON/TSFILE.EXE"
-cp "$root/data/THelp.fhw" "$work/C/TESSARON/"
+start_xvfb "$display" 1280x1024x24
 
 now_ns() { date +%s%N; }
 ms_since() { echo $((($(now_ns) - $1) / 1000000)); }
@@ -94,6 +70,18 @@ stop_tsfile() {
   ts_pid=""
 }
 
+# Enter, the key that starts the run, then waits until folder DIR holds all the files; prints
+# the milliseconds between and fails unless DIR holds exactly $work/expected (WHAT names the run).
+timed_run_into() {
+  local what=$1 dir=$2 start ms
+  start=$(now_ns)
+  DISPLAY=$display xdotool key Return
+  wait_for_count "$dir" "$files"
+  ms=$(ms_since "$start")
+  diff -r "$work/expected" "$dir" >/dev/null || { echo "$what: wrong output" >&2; exit 1; }
+  echo "$ms"
+}
+
 # One round of the program: prepare, start, tag all, and time the run. Prints milliseconds.
 ours() {
   local what=$1 start ms
@@ -108,11 +96,7 @@ ours() {
       # Copy, Continue, drive E: (sixth in the list), the automatic path, Accept the root.
       key c Return Down Down Down Down Down Return x
       sleep 1
-      start=$(now_ns)
-      DISPLAY=$display xdotool key Return
-      wait_for_count "$work/E" "$files"
-      ms=$(ms_since "$start")
-      diff -r "$work/expected" "$work/E" >/dev/null || { echo "copy: wrong output" >&2; exit 1; }
+      ms=$(timed_run_into copy "$work/E")
       ;;
     move)
       # Move into a folder of the same drive (D:, fifth in the list): every file is renamed.
@@ -122,11 +106,7 @@ ours() {
       # The picker lists D:\ and D:\SUB: the second entry.
       key Down
       sleep 0.3
-      start=$(now_ns)
-      DISPLAY=$display xdotool key Return
-      wait_for_count "$work/D/SUB" "$files"
-      ms=$(ms_since "$start")
-      diff -r "$work/expected" "$work/D/SUB" >/dev/null || { echo "move: wrong output" >&2; exit 1; }
+      ms=$(timed_run_into move "$work/D/SUB")
       [ "$(count "$work/D")" -eq 0 ] || { echo "move: sources left" >&2; exit 1; }
       ;;
     delete)
