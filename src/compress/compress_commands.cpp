@@ -202,16 +202,16 @@ void ZippingNote(ui::Ui& ui, std::string_view text) {
 
 void PkzipCompress(CompressContext& ctx) {
   ui::Ui& ui = ctx.ui;
-  const auto finish = [&](const std::string& message) {
+  const auto finish = [&](const std::vector<std::string>& messages) {
     ui::CopyPage(ui, 1, 0);
-    if (!message.empty()) {
+    for (const std::string& message : messages) {
       ui.longMessage = true;
       ui::ShowMessage(ui, message);
     }
     filelist::Relist(ListOf(ctx));
   };
   if (ctx.safetySwitch && Confirm(ctx, "Compress File(s)", fileops::kModeTitleOnly) != "Continue")
-    return finish("");
+    return finish({});
   const std::string zipBase = AskZipName(ctx);
   if (zipBase.empty()) {
     RestorePointer(ctx);

@@ -3,11 +3,15 @@
 // directory tmp#, and the one highlighted file packed in place.
 //
 // The tagged run moves the files into tmp#, packs them there, copies the archive out and puts
-// the files back (or, with Zap, deletes them). It is guarded at every step: when tmp# can not
-// be made or entered, a file can not be moved, the archiver or the copy fails, or the archive
-// that arrived does not hold every file with its size, the run stops, the files already moved
-// go back where they were and nothing is deleted. Deleting only ever names files inside tmp#,
-// and only the ones the run put there or made there.
+// the files back (or, with Zap, deletes them). A file travels under its own host name both
+// ways, so a long name comes back as it was; the archive holds each file under the DOS name
+// the list shows. The run is guarded at every step: when tmp# can not be made or entered, a
+// tagged file is no longer the one listed or can not be moved, the archiver or the copy
+// fails, or the archive that arrived does not hold every file with its size, the run stops,
+// the files already moved go back where they were and nothing is deleted. Deleting only ever
+// names files inside tmp#, and only the ones the run put there or made there. A step of the
+// way back that fails is tried once more; what still fails is told, naming any file that
+// stays in tmp#.
 
 #include <cstdint>
 #include <functional>
@@ -42,14 +46,15 @@ bool ReadArchiveList(const std::string& hostPath, std::vector<ArchivedFile>& out
 // Packs every tagged entry of `table` (taking off its tag mark) into `zipBase`.ZIP in the
 // current directory, through tmp#; with `zap` the packed files are deleted once the archive
 // is known to hold them. `beforePacking` runs just before the archiver (the zipping note).
-// Returns "" when the archive was made, else the message saying what failed.
-std::string ZipTaggedFiles(const external::ProgramHost& host, filelist::FileTable& table,
-                           std::string_view zipBase, bool zap,
-                           const std::function<void()>& beforePacking = {});
+// Returns the messages saying what failed, in the order it happened (none when the archive
+// was made and every file is where it belongs).
+std::vector<std::string> ZipTaggedFiles(const external::ProgramHost& host,
+                                        filelist::FileTable& table, std::string_view zipBase,
+                                        bool zap, const std::function<void()>& beforePacking = {});
 
 // Packs one file of the current directory into `zipBase`.ZIP there, its output in the capture
-// file, which is deleted afterwards. Returns "" or the message saying what failed.
-std::string ZipOneFile(const external::ProgramHost& host, std::string_view name,
-                       std::string_view zipBase);
+// file, which is deleted afterwards. Returns the messages saying what failed.
+std::vector<std::string> ZipOneFile(const external::ProgramHost& host, std::string_view name,
+                                    std::string_view zipBase);
 
 }  // namespace compress

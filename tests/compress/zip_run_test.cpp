@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "compress/compress_commands.h"
@@ -34,8 +35,8 @@ class ZipRunTest : public ::testing::Test {
     table.Reset(static_cast<int>(entries.size()));
     for (const std::string& e : entries) table.names[++table.n] = e;
   }
-  std::string Zip(const std::string& base, bool zap) {
-    return ZipTaggedFiles({ui_, *dos_, config_}, table, base, zap);
+  Names Zip(const std::string& base, bool zap, const std::function<void()>& beforePacking = {}) {
+    return ZipTaggedFiles({ui_, *dos_, config_}, table, base, zap, beforePacking);
   }
   Names Files(const std::string& rel = "C/WORK") const {
     Names out;
@@ -45,7 +46,7 @@ class ZipRunTest : public ::testing::Test {
     return out;
   }
   Names Commands() const { return machine_.journal.commands; }
-  std::string ZipOne(const std::string& name, const std::string& base) {
+  Names ZipOne(const std::string& name, const std::string& base) {
     return ZipOneFile({ui_, *dos_, config_}, name, base);
   }
 
@@ -63,7 +64,7 @@ TEST_F(ZipRunTest, ATaggedFileThatVanishedStopsTheRunWithEveryFileBack) {
   tree.File("C/WORK/A.TXT", "a");
   tree.File("C/WORK/C.TXT", "c");
   List({",A.TXT", ",GONE.TXT", ",C.TXT"});
-  EXPECT_EQ(Zip("ARCH", true), "GONE.TXT Can't be Moved!");
+  EXPECT_EQ(Zip("ARCH", true), Names{"GONE.TXT Can't be Moved!"});
   EXPECT_EQ(Files(), (Names{"A.TXT", "C.TXT"}));
   EXPECT_EQ(tree.Read(tree.Path("C/WORK/A.TXT")), "a");
   EXPECT_EQ(Commands(), (Names{"md tmp#", "rd tmp#"}));
@@ -77,7 +78,7 @@ TEST_F(ZipRunTest, MoreTaggedFilesThanTheOldListHeldAreAllPacked) {
     entries.push_back("," + name);
   }
   List(entries);
-  EXPECT_EQ(Zip("ARCH", false), "");
+  EXPECT_EQ(Zip("ARCH", false), Names{});
   std::vector<ArchivedFile> archived;
   ASSERT_TRUE(ReadArchiveList(tree.Path("C/WORK/ARCH.ZIP"), archived));
   EXPECT_EQ(archived.size(), 1201u);
@@ -108,7 +109,7 @@ TEST_F(ZipRunTest, RunsThatWouldDestroyAFileAreRefusedBeforeAnythingMoves) {
     fs::remove_all(tree.Path("C/WORK"));
     for (const std::string& f : c.present) tree.File("C/WORK/" + f, f);
     List(c.entries);
-    EXPECT_EQ(Zip("ARCH", true), c.message);
+    EXPECT_EQ(Zip("ARCH", true), Names{c.message});
     EXPECT_EQ(Files(), c.present);
     for (const std::string& f : c.present) EXPECT_EQ(tree.Read(tree.Path("C/WORK/" + f)), f);
   }
@@ -119,7 +120,7 @@ TEST_F(ZipRunTest, OnlyFilesTheArchiveHoldsAreZapped) {
   tree.File("C/WORK/-B.TXT", "bbbb");  // a name the archiver could take for an option
   tree.File("C/WORK/KEEP.TXT", "keep");
   List({",-B.TXT", ",A.TXT", "KEEP.TXT"});
-  EXPECT_EQ(Zip("ARCH", true), "");
+  EXPECT_EQ(Zip("ARCH", true), Names{});
   EXPECT_EQ(Files(), (Names{"ARCH.ZIP", "KEEP.TXT"}));
   std::vector<ArchivedFile> archived;
   ASSERT_TRUE(ReadArchiveList(tree.Path("C/WORK/ARCH.ZIP"), archived));
@@ -129,6 +130,32 @@ TEST_F(ZipRunTest, OnlyFilesTheArchiveHoldsAreZapped) {
   // The marks come off the moved entries.
   EXPECT_EQ(table.names[1], "-B.TXT");
   EXPECT_EQ(table.names[2], "A.TXT");
+}
+
+// What can not end in its own place is told, and the user's files stay whole where they are:
+// a file that another program's file of its name keeps out of its place stays in tmp# (and
+// only it), and a file that can not be zapped goes back to its place.
+TEST_F(ZipRunTest, AFileThatCanNotEndInItsPlaceIsNamed) {
+  tree.File("C/WORK/A.TXT", "a");
+  tree.File("C/WORK/B.TXT", "b");
+  List({",A.TXT", ",B.TXT"});
+  EXPECT_EQ(Zip("ARCH", false, [&] { tree.File("C/WORK/B.TXT", "another program's"); }),
+            Names{"B.TXT Left in tmp#!"});
+  EXPECT_EQ(Files(), (Names{"A.TXT", "ARCH.ZIP", "B.TXT", "tmp#"}));
+  EXPECT_EQ(Files("C/WORK/tmp#"), Names{"B.TXT"});
+  EXPECT_EQ(tree.Read(tree.Path("C/WORK/tmp#/B.TXT")), "b");
+  EXPECT_EQ(tree.Read(tree.Path("C/WORK/B.TXT")), "another program's");
+
+  fs::remove_all(tree.Path("C/WORK"));
+  tree.File("C/WORK/A.TXT", "a");
+  tree.File("C/WORK/B.TXT", "b");
+  List({",A.TXT", ",B.TXT"});
+  // Made read-only in tmp# while the archiver runs: Delete refuses it.
+  EXPECT_EQ(Zip("ARCH", true,
+                [&] { fs::permissions(tree.Path("C/WORK/tmp#/B.TXT"), fs::perms::owner_read); }),
+            Names{"B.TXT Not Zapped!"});
+  EXPECT_EQ(Files(), (Names{"ARCH.ZIP", "B.TXT"}));
+  EXPECT_EQ(tree.Read(tree.Path("C/WORK/B.TXT")), "b");
 }
 
 TEST_F(ZipRunTest, NamesOfTheCommandLines) {
@@ -151,7 +178,7 @@ TEST_F(ZipRunTest, NamesOfTheCommandLines) {
   EXPECT_EQ(ArchiverArgument("DATA.TXT"), "DATA.TXT");
   EXPECT_EQ(ArchiverArgument("-V.TXT"), ".\\-V.TXT");
   tree.File("C/WORK/-V.TXT", "not an option");
-  EXPECT_EQ(ZipOne("-V.TXT", "ARCH"), "");
+  EXPECT_EQ(ZipOne("-V.TXT", "ARCH"), Names{});
   EXPECT_EQ(Commands(), Names{"PKZIP -a ARCH .\\-V.TXT > Arcxxsxx.fhw"});
   EXPECT_EQ(Files(), (Names{"-V.TXT", "ARCH.ZIP"}));  // the capture file is gone
 }

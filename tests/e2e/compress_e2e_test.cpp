@@ -5,13 +5,16 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 
 #include "compress/lzw_codec.h"
 #include "compress/zip_run.h"
@@ -391,6 +394,93 @@ TEST(CompressE2E, ZapDeletesThePackedFilesOnly) {
   EXPECT_EQ(after.erase("ARCH.ZIP"), 1u);
   EXPECT_EQ(after, (Listing{{"KEEP.TXT", Summary("not tagged")}}));
   EXPECT_EQ(run.state["entries"], (Names{"..", "...", "ARCH.ZIP", "KEEP.TXT"}));
+}
+
+// The archive's entries by name (as stored, code page 437) with their contents.
+std::map<std::string, std::string> ArchiveTexts(const std::string& hostPath) {
+  std::map<std::string, std::string> out;
+  int err = 0;
+  zip_t* zip = zip_open(hostPath.c_str(), ZIP_RDONLY, &err);
+  EXPECT_NE(zip, nullptr) << hostPath;
+  if (!zip) return out;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    std::string& data = out[zip_get_name(zip, index, ZIP_FL_ENC_RAW)];
+    zip_file_t* f = zip_fopen_index(zip, index, 0);
+    char buffer[4096];
+    zip_int64_t n = 0;
+    while (f && (n = zip_fread(f, buffer, sizeof buffer)) > 0) data.append(buffer, n);
+    if (f) zip_fclose(f);
+  }
+  zip_discard(zip);
+  return out;
+}
+
+// Long, blank-holding, case-twin and non-UTF-8 host names go through tmp# and back under
+// their own names: with Zap answered No every file is back as it was and the list shows the
+// DOS names it showed before; with Yes only the files not tagged are left. The archive holds
+// each packed file under the DOS name the list showed, also where tmp# names it otherwise
+// (a.txt comes there without A.TXT, the 2024 report without the 2023 one).
+TEST(CompressE2E, TaggedFilesTravelUnderTheirHostNames) {
+  struct File {
+    std::string host, listed;
+    bool tagged;
+  };
+  const std::vector<File> files = {
+      {"A.TXT", "A.TXT", false},
+      {"a.txt", "A~1.TXT", true},
+      {"Annual Report 2023.doc", "ANNUAL~1.DOC", false},
+      {"Annual Report 2024.doc", "ANNUAL~2.DOC", true},
+      {"Budget 2025.xlsx", "BUDGET~1.XLS", true},
+      {"caf\xe9.txt", "CAF_~1.TXT", true},  // Latin-1, no UTF-8
+      {"KEEP.TXT", "KEEP.TXT", false},
+  };
+  for (const char* zapKey : {"c", "a"}) {
+    const bool zap = zapKey[0] == 'a';
+    SCOPED_TRACE(zap ? "Zap answered Yes" : "Zap answered No");
+    Harness h;
+    UsePkzip(h);
+    for (const File& f : files) h.File("D/WORK/" + f.host, "the text of " + f.host);
+    h.cwd = h.Path("D/WORK");
+    const Listing before = List(h.Path("D/WORK"));
+    RunOk(h, "state @list.json\n");
+    const json listed = h.State("list.json")["entries"];
+    std::set<size_t> toTag;                     // list positions
+    std::map<std::string, std::string> packed;  // listed name -> text
+    for (const File& f : files) {
+      const auto it = std::find(listed.begin(), listed.end(), f.listed);
+      ASSERT_NE(it, listed.end()) << f.listed << " not in " << listed.dump();
+      if (!f.tagged) continue;
+      toTag.insert(static_cast<size_t>(it - listed.begin()));
+      packed[f.listed] = "the text of " + f.host;
+    }
+    // The cursor starts on the first entry; T tags the entry under it.
+    std::string keys;
+    size_t at = 0;
+    for (size_t index : toTag) {
+      for (; at < index; ++at) keys += "key Down\n";
+      keys += "key T\n";
+    }
+    RunOk(h,
+          keys + "key Alt+C\nkey Enter\ntype ARCH\nkey Enter\nkey " + zapKey + "\nstate @s.json\n");
+    const json s = h.State("s.json");
+    EXPECT_EQ(s["messages"], Names{kRelisted});
+    EXPECT_EQ(ArchiveTexts(h.Path("D/WORK/ARCH.ZIP")), packed);
+    Listing after = List(h.Path("D/WORK"));
+    EXPECT_EQ(after.erase("ARCH.ZIP"), 1u);
+    Listing expected = before;
+    Names entries = listed;
+    if (zap) {
+      for (const File& f : files) {
+        if (!f.tagged) continue;
+        expected.erase(f.host);
+        entries.erase(std::find(entries.begin(), entries.end(), f.listed));
+      }
+    }
+    EXPECT_EQ(after, expected);  // tmp# and the capture file gone too
+    entries.insert(std::upper_bound(entries.begin() + 2, entries.end(), "ARCH.ZIP"), "ARCH.ZIP");
+    EXPECT_EQ(s["entries"], entries);
+  }
 }
 
 // The faults of a tagged run: it stops, the files stay (or go back) where they were, nothing

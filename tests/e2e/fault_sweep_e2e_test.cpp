@@ -323,6 +323,10 @@ void UsePkzip(e2e::Harness& h) {
   h.File("C/TESSARON/Viewedit.fhw", "LIST    EDIT    SHEZ    1");
 }
 
+// Both files tagged, packed into ARCH; the Zap question's answer follows.
+const std::string kTaggedZipRun =
+    kFirst + "key T\nkey Down\nkey T\nkey Alt+C\nkey Enter\ntype ARCH\nkey Enter\n";
+
 struct SweepCase {
   std::string name;
   std::function<Trial(long)> trial;
@@ -383,6 +387,10 @@ std::vector<SweepCase> Cases() {
                    {}, h.Path("out.txt"));
              fs::remove(h.Path("D/WORK/A.TXT"));
            }),
+      Keys("Compress with PKZIP", kFirst + "key Alt+C\nkey Enter\ntype ARCH\nkey Enter\n", false,
+           UsePkzip),
+      Keys("Tagged ZIP run", kTaggedZipRun + "key c\n", false, UsePkzip),
+      Keys("Tagged ZIP run with Zap", kTaggedZipRun + "key a\n", false, UsePkzip),
   };
 }
 
@@ -403,20 +411,5 @@ std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, EveryCall, ::testing::ValuesIn(Cases()), CaseName);
-
-// Known to fail: with a call failing in the middle, the ZIP run of tagged files can leave a
-// file inside tmp# (told as "Can't be Moved!"), and Compress with PKZIP leaves its capture
-// file behind when removing it fails. Run with --gtest_also_run_disabled_tests.
-TEST_F(FaultSweep, DISABLED_FileManagerZipRuns) {
-  const auto usePkzip = UsePkzip;
-  Sweep("Compress with PKZIP", [&](long k) {
-    return Tsfile(kFirst + "key Alt+C\nkey Enter\ntype ARCH\nkey Enter\n", k, false, usePkzip);
-  });
-  Sweep("Tagged ZIP run with Zap", [&](long k) {
-    return Tsfile(
-        kFirst + "key T\nkey Down\nkey T\nkey Alt+C\nkey Enter\ntype ARCH\nkey Enter\nkey a\n", k,
-        false, usePkzip);
-  });
-}
 
 }  // namespace
