@@ -18,6 +18,7 @@
 #include "dos/internal.h"
 #include "dos/names.h"
 #include "dos/printer.h"
+#include "platform/work_pool.h"
 
 namespace dos {
 namespace {
@@ -807,6 +808,21 @@ void SearchState::Stat(Candidate& c) {
   c.ino = static_cast<uint64_t>(st.st_ino);
 }
 
+void SearchState::StatFrom(size_t first) {
+  // Fewer than this are looked at one by one, as they are asked for.
+  constexpr size_t kPart = 2048;
+  if (first >= candidates.size() || candidates.size() - first < 2 * kPart || !dir) return;
+  if (dirFd < 0) dirFd = open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  // Each thread fills in the candidates of its own range; "." and ".." are left to Stat.
+  platform::ForRanges(candidates.size() - first, kPart, [this, first](size_t b, size_t e) {
+    for (size_t i = first + b; i < first + e; ++i) {
+      Candidate& c = candidates[i];
+      if (c.index >= 0 && !c.haveStat && dir->types[c.index] != EntryType::kGone) Stat(c);
+    }
+  });
+}
+
 bool StatBorn(int dirFd, const char* name, struct stat& st, int64_t& born) {
   born = 0;
   struct statx sx {};
@@ -1003,6 +1019,14 @@ HostFile Dos::FoundHost() const {
 }
 DirEntry Dos::FoundEntry() const {
   return EntryOf(listSearch_);
+}
+bool Dos::FoundIsDir() const {
+  if (!listSearch_.Positioned()) return false;
+  const SearchState& s = *listSearch_.state_;
+  return s.IsDir(s.candidates[listSearch_.index_]);
+}
+void Dos::LookAhead() {
+  if (listSearch_.Positioned()) listSearch_.state_->StatFrom(listSearch_.index_);
 }
 
 int Dos::CountFiles(std::string_view pattern, int attrMask) {

@@ -165,6 +165,13 @@ class Dos {
   HostFile FoundHost() const;
   // The whole current match (empty entry when the search is not positioned).
   DirEntry FoundEntry() const;
+  // Whether the current match is a folder ("." and ".." too), from the listing alone.
+  bool FoundIsDir() const;
+  // Looks at every match of the list search from the current one on (size, time and host
+  // identity) at once, spread over several threads when there are many: a listing of a large
+  // folder waits for a fraction of its stats. FoundSize, FoundHost and FoundEntry then cost no
+  // host call. Attributes are still read one by one, when asked for.
+  void LookAhead();
   // The host identity (device and inode) of the folder the list search reads, so that a tree
   // walk can tell a folder it reaches a second time through a link; false when it reads none.
   bool SearchedFolder(uint64_t& device, uint64_t& inode) const;

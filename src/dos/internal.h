@@ -152,6 +152,8 @@ struct SearchState {
   // Whether the candidate's hidden, system and directory bits are all in the mask.
   bool Passes(Candidate& c);
   void Stat(Candidate& c);
+  // Stat of the candidates from `first` on, on several threads when there are many.
+  void StatFrom(size_t first);
   uint8_t XattrBits(Candidate& c);
   uint8_t Attr(Candidate& c);
   DirEntry Entry(Candidate& c);

@@ -41,21 +41,24 @@ void BeginRead(ListContext ctx) {
   table.Reset(count);
 }
 
-void AddMatch(FileTable& table, const dos::DirEntry& entry) {
-  if (table.showHiddenDir == 0 && entry.dosName == "THIDE") return;
+// The list search's current match as an entry of the table. Only a folder's attributes decide
+// what the list shows (its mark), so a file's are not read.
+void AddMatch(FileTable& table, dos::Dos& dos) {
+  std::string name = dos.FoundName();
+  if (table.showHiddenDir == 0 && name == "THIDE") return;
   ++table.n;
   // The count and the search see the same directory, but a host folder can change in
   // between: the arrays grow rather than overflow.
   if (table.n >= static_cast<int>(table.names.size())) table.names.resize(table.n + 1);
-  const bool dirMark = entry.attr == kDirectoryAttr || entry.attr == kDirectoryArchiveAttr;
+  int attr = 0;
+  if (dos.FoundIsDir()) attr = dos.FoundAttr();
   FileEntry& e = table.names[table.n];
   e = FileEntry{};
-  e.mark = dirMark ? Mark::kDir : Mark::kNone;
-  e.dosName = entry.dosName;
+  e.mark = attr == kDirectoryAttr || attr == kDirectoryArchiveAttr ? Mark::kDir : Mark::kNone;
   // "." and ".." stand for no file of this folder.
-  if (entry.dosName != "." && entry.dosName != "..")
-    e.host = dos::HostFile{entry.hostName, entry.dev, entry.ino, entry.born};
-  table.dirTotal += static_cast<double>(entry.size);
+  if (name != "." && name != "..") e.host = dos.FoundHost();
+  e.dosName = std::move(name);
+  table.dirTotal += static_cast<double>(dos.FoundSize());
 }
 
 // Searches for the file spec, falling back to "*.*" after "None Found!". Returns whether the
@@ -153,8 +156,9 @@ void ReadDirectory(ListContext ctx) {
     MoveThumb(ctx.ui, ctx.list.pos, 1);
   }
   if (found) {
+    ctx.dos.LookAhead();
     do {
-      AddMatch(table, ctx.dos.FoundEntry());
+      AddMatch(table, ctx.dos);
     } while (ctx.dos.FindNext() == dos::kOk);
   }
   SortEntries(table.names, 1, table.n);

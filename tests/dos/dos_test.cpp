@@ -427,6 +427,40 @@ TEST_F(DosTest, AFolderTooBigForOneReadIsListedWhole) {
   EXPECT_EQ(dos().FoundEntry().hostName, "quarterly figures 1233.csv");
 }
 
+TEST_F(DosTest, AFolderLookedAtAheadGivesEachEntryItsOwnSizeAndIdentity) {
+  // Enough entries for the stats to be spread over threads; a folder among them, one entry
+  // that went after the folder was read (left out) and one added (looked at on its own).
+  constexpr int kCount = 9000;
+  for (int i = 0; i < kCount; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "entry number %05d.dat", i);
+    File(name, std::string(static_cast<size_t>(i % 13), 'x'));
+  }
+  Dir("A FOLDER");
+  ASSERT_EQ(dos().FindFirst("*.*", 23), 0);
+  std::filesystem::remove(C("entry number 04444.dat"));
+  dos().LookAhead();
+  size_t listed = 0;
+  bool sawFolder = false;
+  do {
+    const HostFile h = dos().FoundHost();
+    struct stat st {};
+    if (stat(C(h.name).c_str(), &st) != 0) {
+      EXPECT_EQ(h.name, "entry number 04444.dat");
+      continue;
+    }
+    ++listed;
+    EXPECT_EQ(h.ino, static_cast<uint64_t>(st.st_ino)) << h.name;
+    EXPECT_EQ(h.dev, static_cast<uint64_t>(st.st_dev)) << h.name;
+    EXPECT_EQ(dos().FoundIsDir(), S_ISDIR(st.st_mode)) << h.name;
+    EXPECT_EQ(dos().FoundSize(), S_ISDIR(st.st_mode) ? 0u : static_cast<uint64_t>(st.st_size))
+        << h.name;
+    sawFolder = sawFolder || h.name == "A FOLDER";
+  } while (dos().FindNext() == 0);
+  EXPECT_EQ(listed, static_cast<size_t>(kCount));
+  EXPECT_TRUE(sawFolder);
+}
+
 // ---- Paths ----
 
 TEST_F(DosTest, PathsResolveThroughAliasesAndAnyCase) {
