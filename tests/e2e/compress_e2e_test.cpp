@@ -483,6 +483,30 @@ TEST(CompressE2E, TaggedFilesTravelUnderTheirHostNames) {
   }
 }
 
+// Zap deletes as Delete does: a read-only file is packed but kept, back in its place, and
+// the message names it.
+TEST(CompressE2E, ZapKeepsAReadOnlyFileInItsPlaceAndSaysSo) {
+  Harness h;
+  UsePkzip(h);
+  const std::string readOnly = h.File("D/WORK/A.TXT", Text(3000, 21));
+  h.File("D/WORK/B.TXT", Text(4000, 22));
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
+  h.cwd = h.Path("D/WORK");
+  RunOk(h,
+        "key Down\nkey Down\nkey T\nkey Down\nkey T\nkey Alt+C\nkey Enter\ntype ARCH\n"
+        "key Enter\nkey a\nstate @s.json\n");
+  const json s = h.State("s.json");
+  EXPECT_EQ(s["messages"], (Names{"A.TXT Not Zapped!", kRelisted}));
+  EXPECT_EQ(Archive(h.Path("D/WORK/ARCH.ZIP")),
+            (std::map<std::string, uint64_t>{{"A.TXT", 3000}, {"B.TXT", 4000}}));
+  Listing after = List(h.Path("D/WORK"));
+  EXPECT_EQ(after.erase("ARCH.ZIP"), 1u);
+  EXPECT_EQ(after, (Listing{{"A.TXT", Summary(Text(3000, 21))}}));
+  EXPECT_EQ(fs::status(readOnly).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_EQ(s["entries"], (Names{"..", "...", "A.TXT", "ARCH.ZIP"}));
+}
+
 // The faults of a tagged run: it stops, the files stay (or go back) where they were, nothing
 // is deleted, and a message says what failed.
 TEST(CompressE2E, ATaggedRunThatCanNotMakeTmpStopsBeforeMovingAnything) {

@@ -113,6 +113,7 @@ TEST(HostFilesE2E, ACommandOnAFileThatIsNoLongerTheOneListedChangesNothing) {
       {"Move", "key m\nkey Enter\n" + kToE + "wait 10\n"},
       {"Copy", "key c\nkey Enter\n" + kToE + "wait 10\n"},
       {"ReName", "key n\nkey Enter\nkey Alt+C\ntype NEW.TXT\nkey Enter\nwait 10\n"},
+      {"tagged ZIP run", "key t\nkey Alt+C\nkey Enter\ntype ARCH\nkey Enter\nkey a\nwait 10\n"},
   };
   for (const auto& change : changes) {
     for (const auto& c : commands) {
@@ -121,6 +122,7 @@ TEST(HostFilesE2E, ACommandOnAFileThatIsNoLongerTheOneListedChangesNothing) {
       h.File("D/long name b.txt", "b");
       h.Dir("E");
       h.Dir("C/THIDE");
+      h.File("C/TESSARON/Viewedit.fhw", "LIST    EDIT    SHEZ    1");  // Compress runs PKZIP
       h.cwd = h.Drive('D');
       OutsideSteps(h, {change.outside});
       RunOk(h, "key Down\n" + std::string(kOutside) + c.keys + "state @s.json\n");
