@@ -207,6 +207,9 @@ class Dos {
   // The same into the DOS directory `dir` under the exact host name `hostName` (a move that
   // keeps a file's own long name): 5 when an entry of that host name is already there.
   int RenameFileAs(std::string_view oldPath, std::string_view dir, std::string_view hostName);
+  // The same, but a regular file of that host name there (not read-only) is replaced in one
+  // step, so that it stays whole until the new one stands in its place.
+  int ReplaceFileAs(std::string_view oldPath, std::string_view dir, std::string_view hostName);
   // Plain names in the current directory, FCB name rules: -1 for a bad name.
   int RenameDirectory(std::string_view oldName, std::string_view newName);
   int MakeDir(std::string_view path);
@@ -240,6 +243,9 @@ class Dos {
   // The same for everything written to a drive's file system (one syncfs), so that a batch
   // of many files pays for one flush rather than one per file.
   int FlushDrive(std::string_view drive);
+  // Puts a folder's own entry in its parent on disk (and the folder's entries): a folder the
+  // program has just made, before a file that must survive is kept in it.
+  int FlushDir(std::string_view path);
 
   // ---- Drives, directories and disks ----
   // Sets `out` to the current drive letter ("C").

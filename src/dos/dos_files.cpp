@@ -373,6 +373,31 @@ int Dos::RenameFileAs(std::string_view oldPath, std::string_view dir, std::strin
   return Finish(kOk);
 }
 
+int Dos::ReplaceFileAs(std::string_view oldPath, std::string_view dir, std::string_view hostName) {
+  CriticalScope scope(*this);
+  Resolved from = ResolveInternal(oldPath);
+  if (from.error) return Finish(from.error);
+  if (from.isDirectory) return Finish(kAccessDenied);
+  Resolved to;
+  if (int err = ResolveHostTarget(dir, hostName, to); err != kOk) return Finish(err);
+  if (to.drive != from.drive) return Finish(kNotSameDevice);
+  HostAt a, b;
+  if (int err = At(from, false, a); err != kOk) return Finish(err);
+  if (int err = At(to, false, b); err != kOk) return Finish(err);
+  // Only a plain file the user may change is replaced; a link there stays a link.
+  struct stat st {};
+  if (fstatat(b.dir.fd, b.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISREG(st.st_mode) || IsReadOnly(st)) return Finish(kAccessDenied);
+  } else if (errno != ENOENT) {
+    return Finish(HostError(errno));
+  }
+  if (renameat(a.dir.fd, a.name.c_str(), b.dir.fd, b.name.c_str()) != 0)
+    return Finish(HostError(errno));
+  Forget(from.hostPath);
+  Forget(to.hostPath);
+  return Finish(kOk);
+}
+
 int Dos::RenameDirectory(std::string_view oldName, std::string_view newName) {
   std::string oldFcb, newFcb;
   if (!FcbName(oldName, oldFcb) || !FcbName(newName, newFcb)) return -1;
@@ -485,6 +510,20 @@ int Dos::FlushFile(std::string_view path) {
   if (fdatasync(file.fd) != 0) return Finish(HostError(errno));
   Fd dir{openat(at.dir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd < 0 || fsync(dir.fd) != 0) return Finish(HostError(errno));
+  return Finish(kOk);
+}
+
+int Dos::FlushDir(std::string_view path) {
+  CriticalScope scope(*this);
+  Resolved r = ResolveInternal(path);
+  if (r.error) return Finish(r.error == kFileNotFound ? kPathNotFound : r.error);
+  if (!r.isDirectory) return Finish(kPathNotFound);
+  HostAt at;
+  if (int err = At(r, true, at); err != kOk) return Finish(err);
+  Fd dir{openat(at.dir.fd, at.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+  if (dir.fd < 0 || fsync(dir.fd) != 0) return Finish(HostError(errno));
+  Fd parent{openat(at.dir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (parent.fd < 0 || fsync(parent.fd) != 0) return Finish(HostError(errno));
   return Finish(kOk);
 }
 

@@ -1,8 +1,12 @@
 #include "fileops/delete.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "dos/names.h"
 #include "filelist/drive_panel.h"
 #include "filelist/list_view.h"
 #include "fileops/confirm_operation.h"
@@ -83,26 +87,87 @@ dos::HostFile HostFileOf(dos::Dos& dos, const std::string& path) {
   return {e.hostName, e.dev, e.ino, e.born};
 }
 
-// Copies the file about to go into the hidden directory under its own host name (so that
-// Undelete gives a long name back) and puts the copy on disk; `hidden` becomes the copy's DOS
-// path there. An entry that names no host file is copied under its DOS name.
-int KeepSafetyCopy(dos::Dos& dos, const std::string& path, const std::string& hostName,
-                   std::string& hidden) {
-  if (hostName.empty()) {
-    if (int err = dos.CopyFile(path, hidden); err != dos::kOk) return err;
-    return dos.FlushFile(hidden);
-  }
-  if (int err = dos.CopyFileAs(path, kHiddenDir, hostName); err != dos::kOk) return err;
-  const std::string dosName = dos.DosNameOf(kHiddenDir, hostName);
-  if (dosName.empty()) return dos::kFileNotFound;
-  hidden = JoinPath(kHiddenDir, dosName);
-  return dos.FlushFile(hidden);
-}
-
 // The folder of a DOS path ("C:\" for a file of the root).
 std::string FolderOf(std::string_view path) {
   const dos::SplitPathResult split = dos::SplitPath(path);
   return std::string(1, split.drive) + ":" + (split.dir.empty() ? "\\" : split.dir);
+}
+
+// The hidden directory, made when missing, with its entry on disk before the first safety
+// copy of the run is kept in it.
+int ReadyHiddenDir(dos::Dos& dos, UndeleteMemory& memory) {
+  if (!dos.DirExists(kHiddenDir)) {
+    if (int err = dos.MakeDir(kHiddenDir); err != dos::kOk) return err;
+    memory.hiddenDirOnDisk = false;
+  }
+  if (memory.hiddenDirOnDisk) return dos::kOk;
+  if (int err = dos.FlushDir(kHiddenDir); err != dos::kOk) return err;
+  memory.hiddenDirOnDisk = true;
+  return dos::kOk;
+}
+
+// A new safety copy and the older one it is to replace. The new copy waits under a name of
+// its own until the file it keeps is gone, so that neither a delete that fails nor one that
+// is refused costs the older copy; only then does it take the older one's place.
+struct SafetyCopy {
+  std::string hostName;  // its name in the hidden directory: the deleted file's host name
+  std::string waiting;   // its DOS path while the file still stands
+  dos::HostFile file;    // the copy itself, whatever its name
+};
+
+// A name of the hidden directory that neither a file nor a DOS name holds, for a copy on its
+// way in: a valid 8.3 name, so that it is the copy's DOS name as well.
+std::string FreeWaitingName(dos::Dos& dos) {
+  for (int n = 0; n < 100; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "~T%06d.NEW", (static_cast<int>(::getpid()) + n) % 1000000);
+    if (dos.Resolve(JoinPath(kHiddenDir, name)).error == dos::kFileNotFound &&
+        dos.DosNameOf(kHiddenDir, name).empty())
+      return name;
+  }
+  return "";
+}
+
+// Copies the file about to go into the hidden directory and puts the copy on disk under its
+// waiting name. The older safety copy of the same host name stays as it is; one that could
+// not be replaced later (read-only, a folder) refuses the copy now.
+int MakeSafetyCopy(dos::Dos& dos, const std::string& path, SafetyCopy& copy) {
+  const std::string older = dos.DosNameOf(kHiddenDir, copy.hostName);
+  if (!older.empty()) {
+    if (int err = dos.CheckRemovable(JoinPath(kHiddenDir, older)); err != dos::kOk) return err;
+  }
+  const std::string waitingName = FreeWaitingName(dos);
+  if (waitingName.empty()) return dos::kAccessDenied;
+  if (int err = dos.CopyFileAs(path, kHiddenDir, waitingName); err != dos::kOk) return err;
+  copy.waiting = JoinPath(kHiddenDir, waitingName);
+  copy.file = HostFileOf(dos, copy.waiting);
+  int err = copy.file.name == waitingName ? dos.FlushFile(copy.waiting) : dos::kFileNotFound;
+  if (err != dos::kOk) dos.DeleteFile(copy.waiting);
+  return err;
+}
+
+// After the file has gone: the waiting copy takes the older one's place under the file's own
+// host name. `hidden` becomes its DOS path and `file` the copy there.
+int PutSafetyCopyInPlace(dos::Dos& dos, SafetyCopy& copy, std::string& hidden) {
+  if (int err = dos.ReplaceFileAs(copy.waiting, kHiddenDir, copy.hostName); err != dos::kOk)
+    return err;
+  copy.file.name = copy.hostName;
+  // A listing that cannot be read now leaves the DOS name unknown: the host name upper-cased
+  // stands in, and Undelete checks that it names this very copy.
+  const std::string dosName = dos.DosNameOf(kHiddenDir, copy.hostName);
+  hidden = JoinPath(kHiddenDir, dosName.empty() ? dos::UpperDos(copy.hostName) : dosName);
+  return dos::kOk;
+}
+
+// The file is gone but its safety copy could not take its place: the file comes back from the
+// copy, which then goes. False when it cannot come back (the copy then stays where it waits).
+bool BringBack(dos::Dos& dos, const SafetyCopy& copy, const std::string& path,
+               const std::string& hostName) {
+  const int restored = hostName.empty() ? dos.CopyFile(copy.waiting, path)
+                                        : dos.CopyFileAs(copy.waiting, FolderOf(path), hostName);
+  if (restored != dos::kOk || dos.FlushFile(path) != dos::kOk) return false;
+  dos.DeleteFile(copy.waiting);
+  return true;
 }
 
 void DeleteSingle(filelist::ListContext ctx, UndeleteMemory& memory) {
@@ -121,11 +186,13 @@ void DeleteSingle(filelist::ListContext ctx, UndeleteMemory& memory) {
     return;
   }
   UndeleteMemory next = memory;
-  bool copied = false;
   next.name = name;
   next.index = cursor;
+  const std::string hostName = table.names[cursor].host.name;
+  bool keeping = false;
+  SafetyCopy copy;
   if (ctx.safetySwitch) {
-    std::string hidden = JoinPath(kHiddenDir, name);
+    const std::string hidden = JoinPath(kHiddenDir, name);
     if (SameFile(dos, path, hidden)) {
       // A file of the hidden directory itself has nowhere to be kept.
       if (memory.hiddenCopy == hidden) {
@@ -133,31 +200,41 @@ void DeleteSingle(filelist::ListContext ctx, UndeleteMemory& memory) {
         next.formerPath.clear();
       }
     } else {
-      if (!dos.DirExists(kHiddenDir)) dos.MakeDir(kHiddenDir);
-      const std::string& hostName = table.names[cursor].host.name;
+      // An entry that names no host file is kept under its DOS name.
+      copy.hostName = hostName.empty() ? name : hostName;
       // The safety copy is on disk before the file goes, or the file stays.
-      if (KeepSafetyCopy(dos, path, hostName, hidden) != dos::kOk) {
-        // Without its safety copy the file is not deleted.
+      const int ready = ReadyHiddenDir(dos, memory);
+      next.hiddenDirOnDisk = memory.hiddenDirOnDisk;
+      if (ready != dos::kOk || MakeSafetyCopy(dos, path, copy) != dos::kOk) {
         ctx.ui.longMessage = true;
         ui::ShowMessage(ctx.ui, "Safety Copy Failed!");
         return;
       }
-      next.hiddenCopy = hidden;
-      next.formerPath = path;
-      next.formerHostName = hostName;
-      next.hiddenFile = HostFileOf(dos, hidden);
-      copied = true;
+      keeping = true;
     }
   }
   if (dos.DeleteFile(path) != dos::kOk) {
-    // The remembered copy may just have been replaced by this file's: it is no longer what
-    // the memory says it is.
-    if (copied && memory.hiddenCopy == next.hiddenCopy) {
-      memory.hiddenCopy.clear();
-      memory.formerPath.clear();
-    }
+    if (keeping) dos.DeleteFile(copy.waiting);
     ui::ShowMessage(ctx.ui, "Can NOT Delete!");
     return;
+  }
+  if (keeping) {
+    std::string hidden;
+    if (PutSafetyCopyInPlace(dos, copy, hidden) != dos::kOk) {
+      if (BringBack(dos, copy, path, hostName)) {
+        // The file stands again, as a new host file of the same name and contents.
+        table.names[cursor].host = HostFileOf(dos, path);
+        ctx.ui.longMessage = true;
+        ui::ShowMessage(ctx.ui, "Safety Copy Failed!");
+        return;
+      }
+      // Its only copy is the waiting one: that is what Undelete brings back.
+      hidden = copy.waiting;
+    }
+    next.hiddenCopy = hidden;
+    next.formerPath = path;
+    next.formerHostName = hostName;
+    next.hiddenFile = copy.file;
   }
   memory = next;
   MarkGone(table, cursor);

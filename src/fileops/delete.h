@@ -22,6 +22,9 @@ struct UndeleteMemory {
   // The file the safety copy is: another running copy of the program may put its own safety
   // copy in its place, which is not this one's to bring back.
   dos::HostFile hiddenFile;
+  // The hidden directory's own entry has been put on disk in this run: a folder the program
+  // made is flushed before the first safety copy relies on it.
+  bool hiddenDirOnDisk = false;
 };
 
 void DeleteCommand(filelist::ListContext ctx, UndeleteMemory& memory);

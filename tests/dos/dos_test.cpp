@@ -878,6 +878,9 @@ TEST_F(DosTest, FlushesSucceedOnlyForWhatIsThere) {
                {"DIR", kAccessDenied},
                {"NODIR\\X.TXT", kPathNotFound}};
   for (const auto& c : files) EXPECT_EQ(dos().FlushFile(c.path), c.error) << c.path;
+  EXPECT_EQ(dos().FlushDir("DIR"), 0);
+  EXPECT_EQ(dos().FlushDir("FILE.TXT"), kPathNotFound);
+  EXPECT_EQ(dos().FlushDir("NODIR"), kPathNotFound);
   EXPECT_EQ(dos().FlushDrive("C"), 0);
   EXPECT_EQ(dos().FlushDrive("D:\\"), 0);
   EXPECT_EQ(dos().FlushDrive("Q"), kInvalidDrive);
@@ -899,6 +902,36 @@ TEST_F(DosTest, RenameFile) {
   EXPECT_EQ(dos().RenameFile("a.txt", "SUB\\Moved.txt"), 0);
   EXPECT_EQ(TempTree::Read(C("SUB/Moved.txt")), "a");
   EXPECT_EQ(TempTree::Read(C("B.TXT")), "b");
+}
+
+// Replacing by host name: the file standing there gives way in one step, but only a plain
+// file the user may change; a link there is never written through.
+TEST_F(DosTest, ReplaceFileAsTakesThePlaceOfAPlainFileOnly) {
+  File("NEW.TXT", "new");
+  File("Old Long Name.txt", "old");
+  File("RO.TXT", "read-only");
+  ASSERT_EQ(chmod(C("RO.TXT").c_str(), 0444), 0);
+  Dir("Folder Name");
+  ASSERT_EQ(symlink("RO.TXT", C("link.txt").c_str()), 0);
+  t.File("d/OTHER.TXT");
+  const struct {
+    const char* hostName;
+    int result;
+  } refused[] = {{"RO.TXT", kAccessDenied},
+                 {"Folder Name", kAccessDenied},
+                 {"link.txt", kAccessDenied},
+                 {"../escape.txt", kAccessDenied}};
+  for (const auto& c : refused)
+    EXPECT_EQ(dos().ReplaceFileAs("NEW.TXT", "C:\\", c.hostName), c.result) << c.hostName;
+  EXPECT_EQ(dos().ReplaceFileAs("NEW.TXT", "D:\\", "OTHER.TXT"), kNotSameDevice);
+  EXPECT_EQ(dos().ReplaceFileAs("MISSING.TXT", "C:\\", "X.TXT"), kFileNotFound);
+  EXPECT_EQ(TempTree::Read(C("RO.TXT")), "read-only");
+  EXPECT_EQ(dos().ReplaceFileAs("NEW.TXT", "C:\\", "Old Long Name.txt"), 0);
+  EXPECT_EQ(TempTree::Read(C("Old Long Name.txt")), "new");
+  EXPECT_FALSE(std::filesystem::exists(C("NEW.TXT")));
+  // Into a name nothing holds, as a rename.
+  EXPECT_EQ(dos().ReplaceFileAs("OLDLON~1.TXT", "C:\\", "Fresh Name.txt"), 0);
+  EXPECT_EQ(TempTree::Read(C("Fresh Name.txt")), "new");
 }
 
 TEST_F(DosTest, RenameDirectoryFollowsTheNameFieldRules) {

@@ -261,9 +261,15 @@ bool Matches(const Tree& now, const Tree& other, const std::string& path) {
          other.meta.at(path) == now.meta.at(path);
 }
 
+// What a command must keep beyond the sweep's own checks: "" when a run kept it, else what
+// went wrong.
+using Promise = std::function<std::string(const Trial&)>;
+
 // Runs `trial` once cleanly and once for every k; checks each failing run against the state
-// before and the clean run's state after. Returns false after the first faulty k.
-bool Sweep(const std::string& what, const std::function<Trial(long)>& trial) {
+// before and the clean run's state after (and `promise`, when given). Returns false after the
+// first faulty k.
+bool Sweep(const std::string& what, const std::function<Trial(long)>& trial,
+           const Promise& promise = nullptr) {
   const Trial clean = trial(0);
   if (clean.outcome.status >= 128 || clean.before == clean.after || clean.outcome.calls == 0) {
     ADD_FAILURE() << what << " without a failure did not do its work: " << clean.outcome.output;
@@ -282,6 +288,8 @@ bool Sweep(const std::string& what, const std::function<Trial(long)>& trial) {
       faulty = true;
     };
     if (o.status >= 128) fault("ended by a signal: " + where);
+    if (promise)
+      if (const std::string broken = promise(t); !broken.empty()) fault(broken + ": " + where);
     std::set<std::string> present;
     for (const auto& [path, data] : t.after.data) {
       present.insert(data);
@@ -330,15 +338,31 @@ const std::string kTaggedZipRun =
 struct SweepCase {
   std::string name;
   std::function<Trial(long)> trial;
+  Promise promise;
 };
 
 SweepCase Line(const std::string& line, const std::vector<std::string>& prepare = {}) {
-  return {line, [=](long k) { return Tscommand(line, k, prepare); }};
+  return {line, [=](long k) { return Tscommand(line, k, prepare); }, nullptr};
 }
 
 SweepCase Keys(const std::string& name, const std::string& keys, bool times = false,
-               const std::function<void(e2e::Harness&)>& prepare = nullptr) {
-  return {name, [=](long k) { return Tsfile(keys, k, times, prepare); }};
+               const std::function<void(e2e::Harness&)>& prepare = nullptr,
+               const Promise& promise = nullptr) {
+  return {name, [=](long k) { return Tsfile(keys, k, times, prepare); }, promise};
+}
+
+// An older safety copy of A.TXT in C:\THIDE, from an earlier deletion.
+void OlderSafetyCopy(e2e::Harness& h) {
+  h.File("C/THIDE/A.TXT", "the older safety copy\n");
+}
+
+// A delete that does not happen leaves the older safety copy as it was.
+std::string OlderCopyStaysWithTheFile(const Trial& t) {
+  const std::string file = "D/WORK/A.TXT", older = "C/THIDE/A.TXT";
+  if (!t.after.data.count(file)) return "";
+  const auto kept = t.after.data.find(older);
+  if (kept != t.after.data.end() && kept->second == t.before.data.at(older)) return "";
+  return "the file stays but its older safety copy is gone";
 }
 
 std::vector<SweepCase> Cases() {
@@ -363,6 +387,8 @@ std::vector<SweepCase> Cases() {
       Keys("Tagged move across drives",
            kFirst + "key t\nkey Down\nkey t\nkey m\nkey Enter\n" + ToRoot('E')),
       Keys("Delete with the safety copy", kFirst + "key d\nkey Enter\nwait 10\n"),
+      Keys("Delete over an older safety copy", kFirst + "key d\nkey Enter\nwait 10\n", false,
+           OlderSafetyCopy, OlderCopyStaysWithTheFile),
       Keys("Delete without the safety copy", "key s\nkey Enter\n" + kFirst + "key d\nwait 10\n"),
       Keys("Undelete", kFirst + "key d\nkey Enter\nwait 10\nkey Ctrl+U\nwait 10\n"),
       Keys("ReName", kFirst + "key n\nkey Enter\nkey Alt+C\ntype Z.TXT\nkey Enter\n"),
@@ -401,7 +427,7 @@ void PrintTo(const SweepCase& c, std::ostream* out) {
 class EveryCall : public FaultSweep, public ::testing::WithParamInterface<SweepCase> {};
 
 TEST_P(EveryCall, FailingLosesNothingAndIsTold) {
-  Sweep(GetParam().name, GetParam().trial);
+  Sweep(GetParam().name, GetParam().trial, GetParam().promise);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
