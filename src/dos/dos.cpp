@@ -165,14 +165,56 @@ int ReadEntries(int fd, const std::string& hostDir, const std::string& jail, std
 
 // ---- Snapshots ----
 
+// However small a folder, this many names of files that went are held before the older
+// ones are forgotten.
+constexpr size_t kHeldAtLeast = 256;
+
+void FolderNames::Back(std::string_view hostName) {
+  for (GivenNames* held : {&gone, &goneBefore})
+    if (auto it = held->find(hostName); it != held->end()) held->erase(it);
+}
+
 void FolderNames::Keep(std::string_view hostName, const std::string& dosName) {
   // A host name that is its own DOS name gets it again from any listing.
   if (hostName == dosName) return;
+  Back(hostName);
   auto [it, added] = byHost.try_emplace(std::string(hostName), dosName);
   if (added || it->second != dosName) {
     it->second = dosName;
     given.insert(dosName);
   }
+}
+
+std::vector<std::string> FolderNames::NameListing(const std::vector<std::string_view>& hostNames) {
+  std::vector<std::string> names = MakeDosNames(hostNames, byHost, {&gone, &goneBefore});
+  GivenNames present;
+  present.reserve(byHost.size());
+  for (size_t i = 0; i < hostNames.size(); ++i) {
+    if (hostNames[i] == names[i]) continue;
+    // The names of files still there move over without being copied.
+    if (auto it = byHost.find(hostNames[i]); it != byHost.end()) {
+      auto node = byHost.extract(it);
+      if (node.mapped() != names[i]) given.insert(names[i]);
+      node.mapped() = names[i];
+      present.insert(std::move(node));
+    } else {
+      Back(hostNames[i]);
+      present.try_emplace(std::string(hostNames[i]), names[i]);
+      given.insert(names[i]);
+    }
+  }
+  // What this reading missed has gone.
+  gone.merge(byHost);
+  for (auto& [host, dos] : byHost) gone[host] = std::move(dos);  // gone once before as well
+  byHost = std::move(present);
+  if (gone.size() >= std::max(kHeldAtLeast, byHost.size())) {
+    goneBefore = std::move(gone);
+    gone = GivenNames{};
+    given.clear();
+    for (const GivenNames* kept : {&byHost, &goneBefore})
+      for (const auto& [host, dos] : *kept) given.insert(dos);
+  }
+  return names;
 }
 
 void DirSnapshot::BuildMaps() const {
@@ -223,8 +265,11 @@ uint32_t DirSnapshot::Append(std::string_view hostName, EntryType type) {
   auto index = static_cast<uint32_t>(hostNames.size());
   std::string dos;
   if (names) {
-    auto it = names->byHost.find(text);
-    if (it != names->byHost.end() && !byDos.count(it->second)) dos = it->second;
+    // A file that is back takes the name it had again.
+    for (const GivenNames* before : {&names->byHost, &names->gone, &names->goneBefore}) {
+      auto it = before->find(text);
+      if (dos.empty() && it != before->end() && !byDos.count(it->second)) dos = it->second;
+    }
   }
   if (dos.empty()) {
     // Its own name when free; else an alias no entry holds and none was given before.
@@ -323,8 +368,7 @@ std::shared_ptr<DirSnapshot> Dos::ReadSnapshot(const std::string& hostDir, const
   std::shared_ptr<FolderNames>& names = names_[hostDir];
   if (!names) names = std::make_shared<FolderNames>();
   snap->names = names;
-  snap->dosNames = MakeDosNames(snap->hostNames, names->byHost);
-  for (size_t i = 0; i < snap->size(); ++i) names->Keep(snap->hostNames[i], snap->dosNames[i]);
+  snap->dosNames = names->NameListing(snap->hostNames);
   return snap;
 }
 

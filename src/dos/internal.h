@@ -24,12 +24,22 @@ enum class EntryType : uint8_t { kFile, kDir, kGone };
 
 // The DOS names one host folder's entries were given during this run, kept apart from its
 // listings (which are read again and forgotten): a name stays with its host name for the whole
-// run, and a name once given is no other file's alias.
+// run while the file is there. The name of a file that has gone is held, given to no other
+// alias (a list read before may still show it, and the file may come back under it), in two
+// generations: when the newer has grown as large as the folder (and past a floor), the older
+// is forgotten. So the memory stays about the size of the folder's own entries however many
+// files come and go in a run.
 struct FolderNames {
   GivenNames byHost;                      // host name -> DOS name, where the two differ
-  std::unordered_set<std::string> given;  // every DOS name in byHost
-  // Remembers the names of a listing.
+  GivenNames gone, goneBefore;            // the same for files that have gone, newer and older
+  std::unordered_set<std::string> given;  // every DOS name of the three
+  // Remembers the name of an entry added to a listing.
   void Keep(std::string_view hostName, const std::string& dosName);
+  // The DOS names of the folder read afresh (host names in listing order), remembered.
+  std::vector<std::string> NameListing(const std::vector<std::string_view>& hostNames);
+
+ private:
+  void Back(std::string_view hostName);
 };
 
 // The names of one host directory: the listed entries in listing order (sorted host names)

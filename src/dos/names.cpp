@@ -247,16 +247,28 @@ std::vector<std::string> MakeDosNames(const std::vector<std::string_view>& hostN
 
 std::vector<std::string> MakeDosNames(const std::vector<std::string_view>& hostNames,
                                       const GivenNames& given) {
-  // The set points at the strings of `names` and `given`, which stay in place: the vector is
-  // never resized and a string is given its name once.
+  return MakeDosNames(hostNames, given, {});
+}
+
+std::vector<std::string> MakeDosNames(const std::vector<std::string_view>& hostNames,
+                                      const GivenNames& given,
+                                      const std::vector<const GivenNames*>& held) {
+  std::vector<const GivenNames*> before{&given};
+  before.insert(before.end(), held.begin(), held.end());
+  size_t expected = hostNames.size();
+  for (const GivenNames* names : before) expected += names->size();
+  // The set points at the strings of `names` and of the maps, which stay in place: the vector
+  // is never resized and a string is given its name once.
   std::vector<std::string> names(hostNames.size());
-  NameSet used(hostNames.size() + given.size());
+  NameSet used(expected);
   std::string buffer;
-  // Names given before stay with their host names.
-  if (!given.empty()) {
+  // Names given before stay with their host names; then those held come back to theirs.
+  for (const GivenNames* earlier : before) {
+    if (earlier->empty()) continue;
     for (size_t i = 0; i < hostNames.size(); ++i) {
-      auto it = given.find(hostNames[i]);
-      if (it == given.end()) continue;
+      if (!names[i].empty()) continue;
+      auto it = earlier->find(hostNames[i]);
+      if (it == earlier->end()) continue;
       names[i] = it->second;
       if (!used.Insert(names[i])) names[i].clear();
     }
@@ -271,7 +283,8 @@ std::vector<std::string> MakeDosNames(const std::vector<std::string_view>& hostN
     if (!used.Insert(names[i])) names[i].clear();
   }
   // The names of host names that have gone are no alias's.
-  for (const auto& [host, dos] : given) used.Insert(dos);
+  for (const GivenNames* earlier : before)
+    for (const auto& [host, dos] : *earlier) used.Insert(dos);
   std::unordered_map<std::string, int, NameHash> nextNumber;
   for (size_t i = 0; i < hostNames.size(); ++i) {
     if (!names[i].empty()) continue;

@@ -74,6 +74,11 @@ using GivenNames = std::unordered_map<std::string, std::string, NameKeyHash, std
 // name it is may take it. With nothing given before, the names are those of MakeDosNames.
 std::vector<std::string> MakeDosNames(const std::vector<std::string_view>& hostNames,
                                       const GivenNames& given);
+// The same with `held` as well: names given to host names that had gone at an earlier listing,
+// still given to no other alias, which a host name that is back takes again.
+std::vector<std::string> MakeDosNames(const std::vector<std::string_view>& hostNames,
+                                      const GivenNames& given,
+                                      const std::vector<const GivenNames*>& held);
 
 // The DOS name of a host name that joins a directory after its listing was made: its own
 // upper-cased name when that is valid 8.3 and free, else the first free alias, counting from

@@ -1,6 +1,7 @@
 #include "dos/dos.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -381,6 +382,38 @@ TEST_F(DosTest, AliasesStayWithTheirFilesWhateverElseChanges) {
   // The file that went comes back under its own old alias.
   File("longname a.txt", "a again");
   EXPECT_EQ(host("LONGNA~1.TXT"), "longname a.txt");
+}
+
+// A folder where long-named files keep coming and going (downloads, a build): the names of
+// files that went are held for a while and then forgotten, so the memory of names does not
+// grow with every file the run has seen; the aliases of the files that stay never change.
+TEST_F(DosTest, TheNamesOfFilesThatWentAreForgottenInTimeButNeverThoseOfFilesThere) {
+  File("keep this long name.txt", "kept");
+  File("keep this long name too.txt", "kept too");
+  const Names kept{"KEEPTH~1.TXT", "KEEPTH~2.TXT"};
+  ASSERT_EQ(Search("KEEP*.*", 0), kept);
+  constexpr int kRounds = 40, kFiles = 300;
+  std::set<std::string> aliases;
+  const size_t heapBefore = mallinfo2().uordblks;
+  for (int round = 0; round < kRounds; ++round) {
+    for (int i = 0; i < kFiles; ++i)
+      File("temporary file " + std::to_string(round) + "-" + std::to_string(i) + ".tmp");
+    dos().InvalidateCache();
+    const Names listed = Search("*.TMP", 0);
+    ASSERT_EQ(listed.size(), static_cast<size_t>(kFiles));
+    aliases.insert(listed.begin(), listed.end());
+    for (const auto& e : std::filesystem::directory_iterator(C("")))
+      if (e.path().extension() == ".tmp") std::filesystem::remove(e.path());
+    dos().InvalidateCache();
+    ASSERT_EQ(Search("KEEP*.*", 0), kept) << "round " << round;
+  }
+  // Each round's names are held through the next, then given out again.
+  EXPECT_LE(aliases.size(), static_cast<size_t>(3 * kFiles));
+  const size_t heapAfter = mallinfo2().uordblks;
+  if (heapBefore > 0) {  // the sanitizer's allocator keeps no such count
+    EXPECT_LT(heapAfter, heapBefore + 512 * 1024) << "the names of every file seen are kept";
+  }
+  EXPECT_EQ(TempTree::Read(dos().Resolve("KEEPTH~1.TXT").hostPath), "kept too");
 }
 
 TEST_F(DosTest, NamesEndingInADotAndNamesStartingWithTheDeletedMark) {
