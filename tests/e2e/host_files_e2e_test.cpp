@@ -283,5 +283,46 @@ TEST(HostFilesE2E, DeleteAndUndeleteKeepALongHostNameAndItsMode) {
   EXPECT_EQ(h.State("back.json")["entries"][2], "MYTHES~1.ODT");
 }
 
+// Host "A.TXT" (listed A.TXT) and its case twin "a.txt" (A~1.TXT): Delete A.TXT, and
+// Undelete brings back exactly that host file under its own name, also when another program
+// changed the folder in the last moments; a.txt is never asked about nor touched. Only a new
+// "A.TXT" that another program put there meanwhile is asked about: Abort keeps it, Continue
+// replaces that file and no other.
+TEST(HostFilesE2E, UndeleteBringsBackTheExactHostFileAndNeverTouchesItsCaseTwin) {
+  const Files both{{"A.TXT", "upper"}, {"a.txt", "lower"}};
+  const struct {
+    const char* outside;
+    std::string answer;  // to "File Already Exists!", "" when it must not be asked
+    Files after;
+  } cases[] = {
+      {":", "", both},
+      {"echo new > D/new.txt", "", {{"A.TXT", "upper"}, {"a.txt", "lower"}, {"new.txt", "new\n"}}},
+      {"rm D/a.txt; printf again > D/a.txt", "", {{"A.TXT", "upper"}, {"a.txt", "again"}}},
+      {"mv D/a.txt D/b.txt; mv D/b.txt D/a.txt", "", both},
+      {"printf other > D/A.TXT", "key a\n", {{"A.TXT", "other"}, {"a.txt", "lower"}}},
+      {"printf other > D/A.TXT", "key Enter\n", both},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.File("D/A.TXT", "upper");
+    h.File("D/a.txt", "lower");
+    h.Dir("C/THIDE");
+    h.cwd = h.Drive('D');
+    OutsideSteps(h, {c.outside});
+    RunOk(h, "state @before.json\nkey d\nkey Enter\nwait 10\n" + std::string(kOutside) +
+                 "key Ctrl+U\nkey Enter\nwait 10\nscreenshot @undelete.png\n" + c.answer +
+                 "wait 10\nstate @s.json\n");
+    const std::string what = std::string("after ") + c.outside + ", " + c.answer;
+    ASSERT_EQ(h.State("before.json")["entries"], (Names{"A.TXT", "A~1.TXT"}));
+    const std::string question =
+        ReadText(h.Screenshot("undelete.png"), 285 - 4 * 20, 171, 20, 15, platform::Font::k8x8);
+    EXPECT_EQ(question == "File Already Exists!", !c.answer.empty()) << what;
+    EXPECT_EQ(Contents(h, "D"), c.after) << what;
+    EXPECT_EQ(Contents(h, "C/THIDE"), (Files{{"A.TXT", "upper"}})) << what;
+    const json said = h.State("s.json")["messages"];
+    EXPECT_EQ(std::find(said.begin(), said.end(), "Can NOT Undelete!"), said.end()) << what;
+  }
+}
+
 }  // namespace
 }  // namespace e2e
