@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <iostream>
+#include <stdexcept>
 
 #include "app/main_loop.h"
 #include "app/main_screen.h"
@@ -225,9 +226,24 @@ int PulseDelayMs(int pulseDelay) {
   return std::max(1, (pulseDelay * 30 + 105) / 210);
 }
 
+// Whether a host folder lies in the folder of a mapped drive, by its path alone.
+bool InDriveFolder(const dos::Dos& dos, const std::string& hostDir) {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string root = dos.DriveRoot(letter);
+    if (!root.empty() && hostDir.starts_with(root) &&
+        (hostDir.size() == root.size() || root.back() == '/' || hostDir[root.size()] == '/'))
+      return true;
+  }
+  return false;
+}
+
 void GoToStartLocation(App& app, const std::string& hostCwd) {
   const std::string here = hostCwd.empty() ? "" : app.dos.DosPathOfHost(hostCwd);
   if (!here.empty() && app.dos.SetLocation(here) == dos::kOk) return;
+  // A folder of a drive that could not be read or entered: the list would show another
+  // folder than the one the program was started in, and its commands would act there.
+  if (!hostCwd.empty() && InDriveFolder(app.dos, hostCwd))
+    throw std::runtime_error("cannot read the folder it was started in, " + hostCwd);
   app.dos.SetLocation(app.settings.homeDir);
 }
 

@@ -42,7 +42,8 @@ int PressDelayMs(int pressDelay);
 int PulseDelayMs(int pulseDelay);
 
 // Where the program starts: the host working directory when it lies on a mapped drive, else
-// the home directory.
+// the home directory. Throws std::runtime_error when the working directory lies in a drive's
+// folder but cannot be read there.
 void GoToStartLocation(App& app, const std::string& hostCwd);
 // The purge reminder: shown when Delcheck.fhw holds another month than `month`.
 void MonthCheck(App& app, int month);

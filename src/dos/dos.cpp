@@ -738,40 +738,92 @@ bool Dos::IsHostFile(std::string_view path, const HostFile& file) {
          (born == 0 || file.born == 0 || born == file.born);
 }
 
+namespace {
+
+// A folder met on the way up from a host folder to the file system's root: its identity and
+// its name in the folder above it ("" for the root).
+struct Ancestor {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string name;
+};
+
+// The name under which the folder `parentFd` holds the folder `child` ("" when it holds none).
+// Beneath a mount point the entry's inode number is not the folder's, so only there is every
+// folder looked at.
+std::string NameIn(int parentFd, dev_t parentDev, const struct stat& child) {
+  const int fd = openat(parentFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return "";
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return "";
+  }
+  const bool mountPoint = child.st_dev != parentDev;
+  std::string name;
+  while (const dirent* e = readdir(dir)) {
+    if (e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;
+    if (!mountPoint && e->d_ino != child.st_ino) continue;
+    if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+    struct stat st {};
+    if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_dev == child.st_dev && st.st_ino == child.st_ino) {
+      name = e->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return name;
+}
+
+// The folders from `hostDir` up towards the file system's root, `hostDir` first, each found
+// from the descriptor of the one below it. The way up ends early at a folder that may not be
+// read: the names are only needed below a drive's folder, which the user can list.
+std::vector<Ancestor> AncestorsOf(const std::string& hostDir) {
+  Fd here;
+  here.fd = open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  struct stat st {};
+  if (here.fd < 0 || fstat(here.fd, &st) != 0) return {};
+  std::vector<Ancestor> chain;
+  for (int depth = 0; depth < PATH_MAX / 2; ++depth) {
+    chain.push_back({st.st_dev, st.st_ino, ""});
+    Fd up;
+    up.fd = openat(here.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat upSt {};
+    if (up.fd < 0 || fstat(up.fd, &upSt) != 0) break;
+    if (upSt.st_dev == st.st_dev && upSt.st_ino == st.st_ino) break;  // the root
+    chain.back().name = NameIn(up.fd, upSt.st_dev, st);
+    if (chain.back().name.empty()) break;
+    std::swap(here.fd, up.fd);
+    st = upSt;
+  }
+  return chain;
+}
+
+}  // namespace
+
 std::string Dos::DosPathOfHost(const std::string& hostPath) {
-  char* real = realpath(hostPath.c_str(), nullptr);
-  if (!real) return "";
-  std::string target = real;
-  free(real);
+  const std::vector<Ancestor> chain = AncestorsOf(hostPath);
   for (int i = 0; i < 26; ++i) {
     if (drives_[i].root.empty()) continue;
-    char* r = realpath(drives_[i].root.c_str(), nullptr);
-    if (!r) continue;
-    std::string root = r;
-    free(r);
-    bool inside = target == root ||
-                  (target.rfind(root, 0) == 0 && (root == "/" || target[root.size()] == '/'));
-    if (!inside) continue;
-    // Map each host component through the listing of its directory.
+    struct stat st {};
+    if (stat(drives_[i].root.c_str(), &st) != 0) continue;
+    size_t depth = 0;
+    while (depth < chain.size() && (chain[depth].dev != st.st_dev || chain[depth].ino != st.st_ino))
+      ++depth;
+    if (depth == chain.size()) continue;
+    // Down from the drive's folder, each host name through the listing of its folder.
     std::string host = drives_[i].root, dos = std::string(1, static_cast<char>('A' + i)) + ":";
-    std::string rest = target.substr(root.size());
     bool ok = true;
-    for (size_t b = 0; b < rest.size() && ok;) {
-      size_t e = rest.find('/', b);
-      if (e == std::string::npos) e = rest.size();
-      std::string part = rest.substr(b, e - b);
-      b = e + 1;
-      if (part.empty()) continue;
+    while (ok && depth-- > 0) {
+      const std::string& part = chain[depth].name;
       int err = 0;
-      auto snap = Snapshot(i, host, err);
-      ok = snap != nullptr;
-      if (!ok) break;
-      int found = snap->FindHost(part);
+      const auto snap = Snapshot(i, host, err);
+      const int found = snap ? snap->FindHost(part) : -1;
       ok = found >= 0;
       if (!ok) break;
-      auto idx = static_cast<size_t>(found);
       host += (host == "/" ? "" : "/") + part;
-      dos += "\\" + snap->dosNames[idx];
+      dos += "\\" + snap->dosNames[static_cast<size_t>(found)];
     }
     if (ok) return dos.size() == 2 ? dos + "\\" : dos;
   }

@@ -325,8 +325,9 @@ class Dos {
   // Whether a file may be written at a resolved path: 0 for a missing entry with nothing at
   // all standing at its host path (no link that names nothing or leaves the drive, no device
   // or FIFO left out of the listing) and for a regular file that is not read-only (the one
-  // rule for every writer, also as root); else 5 (access denied).
-  static int CheckWriteTarget(const Resolved& target);
+  // rule for every writer, also as root); else 5 (access denied), or the error of a way to it
+  // that is missing or leaves the drive. Looks from the drive's folder, never by host path.
+  int CheckWriteTarget(const Resolved& target);
 
  private:
   struct Drive {

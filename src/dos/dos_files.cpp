@@ -210,15 +210,17 @@ void Dos::SetAttributes(std::string_view path, int attr) {
 // ---- Files ----
 
 int Dos::CheckWriteTarget(const Resolved& target) {
+  CriticalScope scope(*this);
+  if (target.error && target.error != kFileNotFound) return Finish(target.error);
+  // An existing file is looked at where a link to it inside the drive leads.
+  const bool missing = target.error == kFileNotFound;
+  HostAt at;
+  if (int err = At(target, !missing, at); err != kOk) return Finish(err);
   struct stat st {};
-  if (target.error == kFileNotFound) {
-    if (lstat(target.hostPath.c_str(), &st) == 0 || errno != ENOENT) return kAccessDenied;
-    return kOk;
-  }
-  if (target.error) return target.error;
-  if (stat(target.hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || IsReadOnly(st))
-    return kAccessDenied;
-  return kOk;
+  if (fstatat(at.dir.fd, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return Finish(missing && errno == ENOENT ? kOk : kAccessDenied);
+  if (missing || !S_ISREG(st.st_mode) || IsReadOnly(st)) return Finish(kAccessDenied);
+  return Finish(kOk);
 }
 
 int Dos::OpenFile(std::string_view path, int flags, int& fd) {

@@ -571,11 +571,45 @@ TEST_F(DosTest, LongPathsAreRefusedNotCut) {
 }
 
 TEST_F(DosTest, HostPathsMapBackToDosPaths) {
-  File("Long Folder/x.txt");
+  File("Long Folder/Deeper/x.txt");
+  symlink(C("Long Folder").c_str(), C("ALINK").c_str());
   EXPECT_EQ(dos().DosPathOfHost(C("Long Folder")), "C:\\LONGFO~1");
+  EXPECT_EQ(dos().DosPathOfHost(C("Long Folder/Deeper")), "C:\\LONGFO~1\\DEEPER");
+  // A way through a link names the folder where it really is.
+  EXPECT_EQ(dos().DosPathOfHost(C("ALINK/Deeper")), "C:\\LONGFO~1\\DEEPER");
   EXPECT_EQ(dos().DosPathOfHost(C("")), "C:\\");
   EXPECT_EQ(dos().DosPathOfHost(t.Path("d")), "D:\\");
   EXPECT_EQ(dos().DosPathOfHost(t.root()), "");
+  EXPECT_EQ(dos().DosPathOfHost(C("gone")), "");
+}
+
+// The write check looks from the drive's folder: a folder on the way swapped for a link out of
+// the drive after the path was resolved is refused, for a new file and for an existing one.
+TEST_F(DosTest, TheWriteCheckRefusesAWayThatLeavesTheDrive) {
+  File("SUB/A.TXT", "a");
+  t.File("outside/A.TXT", "secret");
+  const Resolved fresh = dos().Resolve("C:\\SUB\\NEW.TXT");
+  const Resolved existing = dos().Resolve("C:\\SUB\\A.TXT");
+  ASSERT_EQ(fresh.error, kFileNotFound);
+  ASSERT_EQ(existing.error, kOk);
+  EXPECT_EQ(dos().CheckWriteTarget(fresh), kOk);
+  EXPECT_EQ(dos().CheckWriteTarget(existing), kOk);
+
+  std::filesystem::rename(C("SUB"), C("OLD"));
+  symlink(t.Path("outside").c_str(), C("SUB").c_str());
+  EXPECT_EQ(dos().CheckWriteTarget(fresh), kAccessDenied);
+  EXPECT_EQ(dos().CheckWriteTarget(existing), kAccessDenied);
+  // A link that stays inside the drive is written through, as before.
+  std::filesystem::remove(C("SUB"));
+  symlink(C("OLD").c_str(), C("SUB").c_str());
+  EXPECT_EQ(dos().CheckWriteTarget(fresh), kOk);
+  EXPECT_EQ(dos().CheckWriteTarget(existing), kOk);
+  // Something standing where a new file would go, and a file that is not plain, are refused.
+  mkfifo(C("OLD/NEW.TXT").c_str(), 0644);
+  EXPECT_EQ(dos().CheckWriteTarget(fresh), kAccessDenied);
+  std::filesystem::remove(C("OLD/A.TXT"));
+  mkfifo(C("OLD/A.TXT").c_str(), 0644);
+  EXPECT_EQ(dos().CheckWriteTarget(existing), kAccessDenied);
 }
 
 // ---- Drives and directories ----

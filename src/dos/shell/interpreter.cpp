@@ -108,7 +108,7 @@ constexpr std::string_view kOutputTemporary = ".tsout-";
 int OpenReplacingOutput(Interpreter& in, const std::string& path, Io& io) {
   const dos::Resolved target = in.dos.Resolve(path);
   if ((target.error != 0 && target.error != dos::kFileNotFound) || target.isDirectory ||
-      dos::Dos::CheckWriteTarget(target) != 0)
+      in.dos.CheckWriteTarget(target) != 0)
     return -1;
   struct stat st {};
   const bool exists = ::lstat(target.hostPath.c_str(), &st) == 0;

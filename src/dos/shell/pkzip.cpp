@@ -138,7 +138,7 @@ int Add(dos::Dos& dos, const ZipOptions& o, const ArchiveName& archive, Io& io) 
           " - nothing done");
       return kZipWriteError;
     }
-  } else if (dos::Dos::CheckWriteTarget(dos.Resolve(archive.dosPath)) != 0) {
+  } else if (dos.CheckWriteTarget(dos.Resolve(archive.dosPath)) != 0) {
     io.Line("PKZIP: " + archive.dosPath + " can not be created - nothing done");
     return kZipWriteError;
   }
