@@ -37,41 +37,6 @@ class TsfileTerminal : public shell::Console {
   int OutputFd() const override { return 2; }
 };
 
-// What tells a T6.BAT that tsfile wrote anew from one it never touched: a hand-over deletes
-// and writes the file, so even the same lines come with a new modification time. After a run
-// the launcher stamps the file with a time no write can give it (see MarkAsRun), so that a
-// rewrite shows even within the clock's granularity.
-struct BatchPrint {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  int64_t mtimeNs = 0, ctimeNs = 0;
-  std::string content;
-  bool operator==(const BatchPrint&) const = default;
-};
-
-int64_t Nanoseconds(const timespec& t) {
-  return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
-}
-
-std::optional<BatchPrint> PrintOf(const std::string& hostPath) {
-  struct stat st {};
-  if (::stat(hostPath.c_str(), &st) != 0) return std::nullopt;
-  BatchPrint print{
-      st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim), ""};
-  std::ifstream in(hostPath, std::ios::binary);
-  print.content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return print;
-}
-
-// 1980-01-01 00:00:00 UTC, the first DOS date: the modification time of a T6.BAT that has run.
-constexpr time_t kRunStamp = 315532800;
-
-void MarkAsRun(const std::string& hostPath) {
-  const timespec times[2] = {{kRunStamp, 0}, {kRunStamp, 0}};
-  ::utimensat(AT_FDCWD, hostPath.c_str(), times, 0);  // without it, the times as they are
-}
-
 std::string CurrentHostDir() {
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
@@ -116,7 +81,7 @@ std::optional<dos::Config> DrivesOf(const LauncherOptions& options, std::ostream
 // The batch in a text console of a window of its own, as the file manager runs its outside
 // programs; false when no window can be opened.
 bool RunHandOverInWindow(dos::Dos& dos, const dos::Config& config, const std::string& batch,
-                         const std::vector<std::string>& env) {
+                         const std::string& text, const std::vector<std::string>& env) {
   // Without a desktop to show it on, a window would wait for keys that never come.
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
   std::unique_ptr<platform::Backend> window;
@@ -134,7 +99,7 @@ bool RunHandOverInWindow(dos::Dos& dos, const dos::Config& config, const std::st
   const platform::ConsoleRun run = console.Run([&]() {
     shell::StdioConsole terminal;
     shell::Interpreter interpreter(dos, config, terminal, platform::ConsoleEnvironment(env));
-    return shell::RunBatch(interpreter, batch);
+    return shell::RunBatchText(interpreter, text);
   });
   // What the batch showed stays up until a key, unless the user was at work in it.
   if (!run.hungUp && !run.keysTyped) {
@@ -146,15 +111,31 @@ bool RunHandOverInWindow(dos::Dos& dos, const dos::Config& config, const std::st
 }
 
 void RunHandOver(dos::Dos& dos, const dos::Config& config, const std::string& homeDir,
-                 const std::string& batch, shell::Console& console,
+                 const std::string& batch, const std::string& text, shell::Console& console,
                  const std::vector<std::string>& env, bool window) {
   dos.SetLocation(homeDir);
-  if (window && RunHandOverInWindow(dos, config, batch, env)) return;
+  if (window && RunHandOverInWindow(dos, config, batch, text, env)) return;
   shell::Interpreter interpreter(dos, config, console, env);
   // Ctrl-C belongs to what the batch runs: a launcher killed half-way would never
   // start the file manager again.
   shell::IgnoreInterrupts quiet;
-  shell::RunBatch(interpreter, batch);
+  shell::RunBatchText(interpreter, text);
+}
+
+// Reads T6.BAT and removes it before a line of it runs: whatever happens next (a restart
+// that fails before it reaches its own end, a launcher killed during the batch), the same
+// batch never runs twice. False, said on `err`, when it cannot be read or removed.
+bool TakeBatch(dos::Dos& dos, const std::string& batch, std::string& text, std::ostream& err) {
+  if (!shell::ReadBatchText(dos, batch, text)) {
+    err << "tessaron: cannot read " << batch << "; it was not run\n";
+    return false;
+  }
+  if (const int error = dos.DeleteFile(batch); error != 0) {
+    err << "tessaron: cannot remove " << batch << " (DOS error " << error
+        << "); it was not run, so that it cannot run twice\n";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -212,12 +193,17 @@ int RunLauncher(const LauncherOptions& options, shell::Console& console, std::os
     workingDir = options.startDir;
   else if (!options.startDir.empty())
     err << "tessaron: " << options.startDir << ": no such folder\n";
-  std::optional<BatchPrint> afterBatch;  // T6.BAT as its last run left it
-  int untouched = 0;
+  std::string ranBatch;  // the batch the coming start follows, "" for the first start
   for (;;) {
     const int status = StartTsfile(options, workingDir, err);
     if (status < 0) return kLauncherNoTsfile;
-    if (status == kTsfileUsageError || status > kSignalBase) return status;
+    // Only a hand-over, which ends with status 0, leaves a batch to run.
+    if (status != 0) {
+      if (!ranBatch.empty())
+        err << "tessaron: tsfile did not start again after " << ranBatch << " (status " << status
+            << "); stopped\n";
+      return status;
+    }
 
     std::optional<dos::Config> config = DrivesOf(options, err);
     if (!config) return status;
@@ -228,16 +214,10 @@ int RunLauncher(const LauncherOptions& options, shell::Console& console, std::os
     const std::string batch = homeDir + "\\T6.BAT";
     if (!dos.FileExists(batch)) return status;
 
-    const std::string hostBatch = dos.Resolve(batch).hostPath;
-    untouched = afterBatch && PrintOf(hostBatch) == afterBatch ? untouched + 1 : 0;
-    if (untouched >= options.repeatLimit) {
-      err << "tessaron: tsfile left " << batch << " untouched " << untouched
-          << " times in a row; stopped rather than run it again\n";
-      return kLauncherLooping;
-    }
-    RunHandOver(dos, *config, homeDir, batch, console, options.env, options.consoleWindow);
-    MarkAsRun(hostBatch);
-    afterBatch = PrintOf(hostBatch);
+    std::string text;
+    if (!TakeBatch(dos, batch, text, err)) return kLauncherBatchKept;
+    RunHandOver(dos, *config, homeDir, batch, text, console, options.env, options.consoleWindow);
+    ranBatch = batch;
     workingDir = dos.Resolve(homeDir).hostPath;
   }
 }

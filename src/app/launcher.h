@@ -15,17 +15,13 @@
 namespace app {
 
 // Exit statuses of the launcher's own failures.
-constexpr int kLauncherLooping = 1;     // T6.BAT was left untouched again and again
+constexpr int kLauncherBatchKept = 1;   // T6.BAT could not be read or removed, so not run
 constexpr int kLauncherNoTsfile = 127;  // tsfile could not be started
 
 struct LauncherOptions {
   std::string tsfile;             // the file manager's executable
   std::vector<std::string> args;  // handed to every start of tsfile
   std::vector<std::string> env;   // the environment of tsfile and of the batch's programs
-  // Stop once tsfile has left the same, untouched T6.BAT this many times in a row after it
-  // was run: something keeps tsfile from reaching its own end (a failing start-up, say), and
-  // running the batch again would only repeat it.
-  int repeatLimit = 3;
   // The batch runs in the text console of a window of its own (else on `console`).
   bool consoleWindow = false;
   bool showVersion = false;  // --version: the launcher's version, nothing started
@@ -46,8 +42,10 @@ std::optional<LauncherOptions> ParseLauncherArgs(int argc, const char* const* ar
                                                  std::string& error);
 
 // Runs tsfile and the hand-overs until tsfile ends without leaving T6.BAT; returns tsfile's
-// last exit status. A status of 2 (a bad command line or configuration) and a tsfile ended
-// by a signal (128 + its number) end the launcher at once, T6.BAT or not. The batch runs in
+// last exit status. T6.BAT is read and removed before it runs, so each batch runs at most
+// once. Any status but 0 (a failure, a bad command line, a tsfile ended by a signal: 128 + its
+// number) ends the launcher at once, T6.BAT or not; after a batch it says that the restart
+// failed. The batch runs in
 // the text console of a window of its own with consoleWindow (unless no window can be
 // opened); otherwise it talks to `console`. The launcher's messages go to `err`.
 int RunLauncher(const LauncherOptions& options, shell::Console& console, std::ostream& err);

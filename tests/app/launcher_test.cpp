@@ -117,6 +117,7 @@ TEST_F(LauncherTest, EndsAtOnceWithoutRunningTheBatch) {
       {"bad command line, batch left", std::string(kWriteBatch) + "; exit 2", 2},
       {"killed, batch left", std::string(kWriteBatch) + "; kill -TERM $$", 128 + 15},
       {"failure, no batch", "exit 1", 1},
+      {"failure, batch left", std::string(kWriteBatch) + "; exit 1", 1},
       {"normal end, no batch", "exit 0", 0},
   };
   for (const Case& c : cases) {
@@ -130,14 +131,54 @@ TEST_F(LauncherTest, EndsAtOnceWithoutRunningTheBatch) {
   }
 }
 
-TEST_F(LauncherTest, BatchLeftUntouchedAgainAndAgainStopsTheLoop) {
-  // Written once, never removed: as a tsfile that fails before its own end would leave it.
-  const Outcome r =
-      Launch(std::string("if [ \"$n\" -eq 1 ]; then ") + kWriteBatch + "; fi; exit 0");
-  EXPECT_EQ(r.status, app::kLauncherLooping);
-  EXPECT_EQ(Runs().size(), 4u);
-  EXPECT_EQ(BatchRuns(), 3);
-  EXPECT_NE(r.err.find("T6.BAT untouched 3 times in a row"), std::string::npos) << r.err;
+TEST_F(LauncherTest, TheBatchIsTakenAwayBeforeItRunsSoItRunsOnce) {
+  // Written once and never removed, as by a tsfile that ends before its own end would remove
+  // it: the batch is gone before its first line runs.
+  const Outcome r = Launch(std::string("if [ \"$n\" -eq 1 ]; then ") + kWriteBatch +
+                           "; fi; ls \"$H\" >> \"$R/seen.txt\"; exit 0");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Runs().size(), 2u);
+  EXPECT_EQ(BatchRuns(), 1);
+  EXPECT_FALSE(fs::exists(home_ + "/T6.BAT"));
+  // What the restart found at home: no T6.BAT.
+  EXPECT_EQ(Slurp(root_ + "/seen.txt"), "T6.BAT\nTSFILE.EXE\nHERE.TXT\nTSFILE.EXE\n");
+}
+
+TEST_F(LauncherTest, ARestartThatFailsStopsTheLauncherWithItsMessage) {
+  const struct {
+    const char* what;
+    std::string restart;
+    int status;
+  } cases[] = {
+      {"fails", "echo 'tsfile: no home directory' >&2; exit 1", 1},
+      {"fails after writing a batch", std::string(kWriteBatch) + "; exit 1", 1},
+      {"bad configuration", "exit 2", 2},
+      {"killed", "kill -TERM $$", 128 + 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(root_ + "/runs.txt");
+    fs::remove(root_ + "/C/LOG.TXT");
+    fs::remove(home_ + "/T6.BAT");
+    const Outcome r = Launch(std::string("if [ \"$n\" -eq 1 ]; then ") + kWriteBatch +
+                             "; exit 0; fi; " + c.restart);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(Runs().size(), 2u);
+    EXPECT_EQ(BatchRuns(), 1);
+    EXPECT_NE(r.err.find("tsfile did not start again after C:\\TESSARON\\T6.BAT (status " +
+                         std::to_string(c.status) + "); stopped"),
+              std::string::npos)
+        << r.err;
+  }
+}
+
+TEST_F(LauncherTest, ABatchThatCannotBeRemovedIsNotRun) {
+  // Read-only: it would stay behind after running, and could run again.
+  const Outcome r = Launch(std::string(kWriteBatch) + "; chmod 444 \"$H/T6.BAT\"; exit 0");
+  EXPECT_EQ(r.status, app::kLauncherBatchKept);
+  EXPECT_EQ(Runs().size(), 1u);
+  EXPECT_EQ(BatchRuns(), 0);
+  EXPECT_NE(r.err.find("cannot remove C:\\TESSARON\\T6.BAT"), std::string::npos) << r.err;
 }
 
 TEST_F(LauncherTest, SameBatchWrittenAnewEachTimeIsNoLoop) {

@@ -126,6 +126,35 @@ TEST(LauncherE2e, RelativeOptionsKeepTheirMeaningAfterTheHandOver) {
   EXPECT_EQ(state["path"], "D:\\WORK");
 }
 
+// The batch is taken away before it runs: a restart that fails (here it finds no home) stops
+// the launcher with tsfile's message, and the batch, GAME.EXE say, has run once.
+TEST(LauncherE2e, ARestartThatFailsStopsAfterTheBatchRanOnce) {
+  e2e::Harness h;
+  h.File("C/TESSARON/T6.BAT", "@ECHO OFF\r\nECHO ran >> C:\\LOG.TXT\r\nC:\r\nCD\\TESSARON\r\n");
+  h.Dir("D");
+  h.Dir("NOHOME");
+  const std::string script = h.File("script.txt", "state s.json\n");
+  const std::string starts = h.Path("starts.txt");
+  const std::string wrapper =
+      h.File("tsfile.sh", "#!/bin/sh\necho start >> '" + starts + "'\n[ $(wc -l < '" + starts +
+                              "') -eq 1 ] && exit 0\nexec '" TS_BINARY_DIR
+                              "/tsfile' --headless --script '" +
+                              script + "' --drive=C=" + h.Path("NOHOME") + "\n");
+  std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+  const int status =
+      RunLauncher(LauncherArgs(h, wrapper, script), h.root(), h.Path("out.txt"), h.Path("err.txt"));
+
+  EXPECT_EQ(status, 1) << h.Read("err.txt");
+  EXPECT_EQ(h.Read("starts.txt"), "start\nstart\n");
+  EXPECT_EQ(h.Read("C/LOG.TXT"), "ran \r\n");
+  EXPECT_FALSE(h.Exists("C/TESSARON/T6.BAT"));
+  const std::string err = h.Read("err.txt");
+  EXPECT_NE(err.find("tsfile: no home directory"), std::string::npos) << err;
+  EXPECT_NE(err.find("tessaron: tsfile did not start again after C:\\TESSARON\\T6.BAT (status 1)"),
+            std::string::npos)
+      << err;
+}
+
 TEST(LauncherE2e, FullMemoryDropToDosRoundTripReturnsToTheFolderLeft) {
   e2e::Harness h;
   h.File("D/WORK/A.TXT", "a");

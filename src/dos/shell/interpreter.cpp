@@ -490,62 +490,79 @@ int RunCommand(Interpreter& in, std::string_view name, const std::vector<std::st
   return Execute(in, p, io);
 }
 
-namespace {
-
 bool ReadBatchText(dos::Dos& dos, std::string_view dosPath, std::string& text) {
   int fd = -1;
   if (dos.OpenFile(dosPath, O_RDONLY, fd) != 0) return false;
   char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;  // half a batch is not run
     text.append(buffer, static_cast<size_t>(n));
   }
   ::close(fd);
+  if (n < 0) return false;
   size_t eof = text.find('\x1a');  // Ctrl-Z ends a DOS text file
   if (eof != std::string::npos) text.resize(eof);
   return true;
 }
 
+namespace {
+
+void SayBatchMissing(Interpreter& in) {
+  in.console.Write("Batch file missing");
+  in.console.Write(kEol);
+  in.lastStatus = kStatusFailed;
+}
+
+// The lines of one batch text, until its end, EXIT, or a batch file started without CALL
+// (then in.chainTo names it).
+void RunBatchLines(Interpreter& in, const std::string& text) {
+  size_t pos = 0;
+  while (pos < text.size() && !in.exitRequested) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ParsedLine p = ParseCommandLine(line);
+    if (p.name.empty() && p.error.empty()) continue;
+    if (in.echo && !p.quiet && (p.name.empty() || p.name[0] != ':'))
+      in.console.Write(Prompt(in) + line + "\r\n");
+    Io io(in.console);
+    Execute(in, p, io);
+    if (!in.chainTo.empty()) return;
+  }
+}
+
 }  // namespace
 
-int RunBatch(Interpreter& in, std::string_view dosPath) {
+int RunBatchText(Interpreter& in, std::string text) {
   bool outerEcho = in.echo;
   ++in.batchDepth;
-  std::string current(dosPath);
-  while (!current.empty()) {
-    std::string text;
-    if (!ReadBatchText(in.dos, current, text)) {
-      in.console.Write("Batch file missing");
-      in.console.Write(kEol);
-      in.lastStatus = kStatusFailed;
+  for (;;) {
+    RunBatchLines(in, text);
+    if (in.exitRequested || in.chainTo.empty()) break;
+    const std::string next = std::move(in.chainTo);
+    in.chainTo.clear();
+    text.clear();
+    if (!ReadBatchText(in.dos, next, text)) {
+      SayBatchMissing(in);
       break;
     }
-    current.clear();
-    size_t pos = 0;
-    while (pos < text.size() && !in.exitRequested) {
-      size_t end = text.find('\n', pos);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(pos, end - pos);
-      pos = end + 1;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      ParsedLine p = ParseCommandLine(line);
-      if (p.name.empty() && p.error.empty()) continue;
-      if (in.echo && !p.quiet && (p.name.empty() || p.name[0] != ':'))
-        in.console.Write(Prompt(in) + line + "\r\n");
-      Io io(in.console);
-      Execute(in, p, io);
-      if (!in.chainTo.empty()) {
-        current = std::move(in.chainTo);
-        in.chainTo.clear();
-        break;
-      }
-    }
-    if (in.exitRequested) break;
   }
   --in.batchDepth;
   if (in.batchDepth == 0) in.echo = outerEcho;
   return in.lastStatus;
+}
+
+int RunBatch(Interpreter& in, std::string_view dosPath) {
+  std::string text;
+  if (!ReadBatchText(in.dos, dosPath, text)) {
+    SayBatchMissing(in);
+    return in.lastStatus;
+  }
+  return RunBatchText(in, std::move(text));
 }
 
 std::string Prompt(Interpreter& in) {

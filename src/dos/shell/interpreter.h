@@ -65,6 +65,13 @@ int RunCommandLine(Interpreter& in, std::string_view line);
 // missing file prints "Batch file missing".
 int RunBatch(Interpreter& in, std::string_view dosPath);
 
+// Reads a batch file whole, up to a Ctrl-Z; false when it cannot be opened or read.
+bool ReadBatchText(dos::Dos& dos, std::string_view dosPath, std::string& text);
+
+// Runs the lines of a batch file already read (a batch file it starts is read as RunBatch
+// reads it); returns the status of its last command.
+int RunBatchText(Interpreter& in, std::string text);
+
 // The DOS prompt ("C:\WORK>") read from the console until EXIT or the end of input.
 int RunPrompt(Interpreter& in);
 
