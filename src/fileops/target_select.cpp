@@ -163,50 +163,106 @@ void ShowCount(ui::Ui& ui, int count) {
 
 }  // namespace
 
-std::vector<std::string> ScanDirectories(dos::Dos& dos, const std::string& root,
-                                         const std::function<void(int)>& onCount) {
-  std::vector<std::string> found;
-  std::set<std::pair<dev_t, ino_t>> visited;
-  const auto firstVisit = [&](const std::string& dir) {
-    struct stat st {};
-    const dos::Resolved r = dos.Resolve(dir);
-    if (r.error != dos::kOk || stat(r.hostPath.c_str(), &st) != 0) return false;
-    return visited.insert({st.st_dev, st.st_ino}).second;
-  };
+namespace {
+
+// One walk of the directory tree for the picker. A link to a folder is only noted where it
+// stands: the folders themselves are listed first, under their own names, so that a link met
+// before the folder it points to cannot take the folder's place. The links are walked
+// afterwards, and only those reaching a folder not yet seen (a link to a folder outside the
+// drive that the configuration allows) are listed.
+class DirectoryScan {
+ public:
+  DirectoryScan(dos::Dos& dos, const std::function<void(int)>& onCount)
+      : dos_(dos), onCount_(onCount) {}
+
+  std::vector<std::string> Run(const std::string& root) {
+    if (!FirstVisit(root)) return {};
+    Walk(root);
+    // A link found while walking another link's folder joins the queue.
+    for (size_t next = 0; next < links_.size(); ++next) {
+      const std::string path = links_[next];
+      if (!FirstVisit(path)) continue;
+      Found(path);
+      Walk(path + "\\");
+    }
+    return std::move(found_);
+  }
+
+ private:
   // The directory search with its record saved at each level, as a recursion would keep it;
   // the levels live in a vector, so a deep tree cannot exhaust the program's stack.
   struct Level {
     std::string path;  // ends with "\"
+    std::string hostDir;
     dos::FileSearch search;
     bool started = false;
   };
-  std::vector<Level> stack;
-  if (!firstVisit(root)) return found;
-  stack.push_back({root, {}, false});
-  while (!stack.empty()) {
-    Level& level = stack.back();
-    int err;
-    if (!level.started) {
-      level.started = true;
-      err = dos.FindFirstDir(level.path + "*.*", dos::kAttrDirectory);
-    } else {
-      dos.RestoreSearch(level.search);
-      err = dos.FindNext();
-    }
-    dos.SaveSearch(level.search);
-    if (err != 0) {
-      stack.pop_back();
-      continue;
-    }
-    const std::string name = dos.FoundName();
-    if (name.empty() || name[0] == '.' || !(dos.FoundAttr() & dos::kAttrDirectory)) continue;
-    const std::string path = level.path + name;
-    if (!firstVisit(path)) continue;
-    found.push_back(path);
-    if (onCount) onCount(static_cast<int>(found.size()));
-    stack.push_back({path + "\\", {}, false});
+
+  // Whether the folder is met for the first time (by its host identity, so that a link loop
+  // ends).
+  bool FirstVisit(const std::string& dir) {
+    struct stat st {};
+    const dos::Resolved r = dos_.Resolve(dir);
+    if (r.error != dos::kOk || stat(r.hostPath.c_str(), &st) != 0) return false;
+    return visited_.insert({st.st_dev, st.st_ino}).second;
   }
-  return found;
+
+  void Found(const std::string& path) {
+    found_.push_back(path);
+    if (onCount_) onCount_(static_cast<int>(found_.size()));
+  }
+
+  bool IsLink(const std::string& hostDir, const std::string& hostName) const {
+    struct stat st {};
+    return lstat((hostDir + "/" + hostName).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  }
+
+  // Lists every folder below `top` (a path ending with "\"), depth first, and queues the
+  // links it passes.
+  void Walk(const std::string& top) {
+    std::vector<Level> stack;
+    stack.push_back({top, dos_.Resolve(top).hostPath, {}, false});
+    while (!stack.empty()) {
+      Level& level = stack.back();
+      int err;
+      if (!level.started) {
+        level.started = true;
+        err = dos_.FindFirstDir(level.path + "*.*", dos::kAttrDirectory);
+      } else {
+        dos_.RestoreSearch(level.search);
+        err = dos_.FindNext();
+      }
+      dos_.SaveSearch(level.search);
+      if (err != 0) {
+        stack.pop_back();
+        continue;
+      }
+      const std::string name = dos_.FoundName();
+      if (name.empty() || name[0] == '.' || !(dos_.FoundAttr() & dos::kAttrDirectory)) continue;
+      const std::string path = level.path + name;
+      if (IsLink(level.hostDir, dos_.FoundHost().name)) {
+        links_.push_back(path);
+        continue;
+      }
+      if (!FirstVisit(path)) continue;
+      Found(path);
+      const std::string hostDir = level.hostDir + "/" + dos_.FoundHost().name;
+      stack.push_back({path + "\\", hostDir, {}, false});
+    }
+  }
+
+  dos::Dos& dos_;
+  const std::function<void(int)>& onCount_;
+  std::vector<std::string> found_;
+  std::vector<std::string> links_;
+  std::set<std::pair<dev_t, ino_t>> visited_;
+};
+
+}  // namespace
+
+std::vector<std::string> ScanDirectories(dos::Dos& dos, const std::string& root,
+                                         const std::function<void(int)>& onCount) {
+  return DirectoryScan(dos, onCount).Run(root);
 }
 
 std::vector<std::string> TargetList(dos::Dos& dos, const std::string& drive,

@@ -19,8 +19,9 @@ struct Target {
 };
 
 // Every directory below `root` (a path ending with "\"), depth first, each as a full path
-// ("C:\GAMES\CHESS"); `onCount` hears the running count. A directory reached again through a
-// link is not walked again, so a link loop ends.
+// ("C:\GAMES\CHESS"); `onCount` hears the running count. A folder is listed under its own
+// name, never under a link to it; a link is listed (after the folders) only when it reaches a
+// folder met nowhere else, and a folder reached again is not walked again, so a link loop ends.
 std::vector<std::string> ScanDirectories(dos::Dos& dos, const std::string& root,
                                          const std::function<void(int)>& onCount = {});
 

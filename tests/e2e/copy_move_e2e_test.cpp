@@ -90,6 +90,23 @@ TEST(CopyMoveE2E, SingleCopyThroughThePickerKeepsTheTimeAndPassesOverALinkLoop) 
   EXPECT_EQ(state["messages"], (json{" Select Drive to Copy to!"}));
 }
 
+// A link to a folder of the drive sorts before the folder: the picker still lists the folder
+// under its own name, and not the link.
+TEST(CopyMoveE2E, ThePickerListsAFolderByItsOwnNameNotByALinkToIt) {
+  Harness h;
+  InD(h, {"A.TXT"});
+  h.Dir("E/REAL");
+  fs::create_directory_symlink(h.Path("E/REAL"), h.Path("E/LNK"));
+  RunOk(h, "key c\nkey Enter\n" + ToDrive('E') +
+               "key Enter\nkey Down\nscreenshot @picker.png\nkey Enter\n" + kClose);
+  const Image picker = h.Screenshot("picker.png");
+  EXPECT_EQ(ReadText(picker, 60, 64, 3, 8, k8x8), "E:\\");
+  EXPECT_EQ(ReadText(picker, 60, 78, 7, 15, k8x8), "E:\\REAL");  // highlighted
+  EXPECT_EQ(ReadText(picker, 60, 92, 6, 8, k8x8), "      ");
+  EXPECT_EQ(h.Read("E/REAL/A.TXT"), "A.TXT content");
+  EXPECT_TRUE(fs::is_symlink(h.Path("E/LNK")));
+}
+
 TEST(CopyMoveE2E, TaggedCopyByATypedPathCopiesTheTaggedFilesAndRemovesTheTags) {
   Harness h;
   InD(h, {"A.TXT", "B.TXT", "C.TXT"});

@@ -124,6 +124,17 @@ TEST(TargetScan, EveryDirectoryOnceDepthFirstAndALinkLoopEnds) {
   EXPECT_EQ(TargetList(f.dos(), "C:"), (Names{"C:\\"}));
 }
 
+TEST(TargetScan, AFolderIsListedUnderItsOwnNameAndALinkToItIsSkipped) {
+  // The links sort before their folders, so a walk in listing order meets them first.
+  OpsFixture f;
+  f.tree.Dir("d/REAL/SUB");
+  fs::create_directory_symlink(f.D("REAL"), f.D("LNK"));
+  fs::create_directory_symlink(f.D("REAL/SUB"), f.D("ALINK"));
+  fs::create_directory_symlink(f.D("REAL"), f.D("REAL/SUB/BACK"));
+  EXPECT_EQ(ScanDirectories(f.dos(), "D:\\"), (Names{"D:\\REAL", "D:\\REAL\\SUB"}));
+  EXPECT_EQ(TargetList(f.dos(), "D:"), (Names{"D:\\", "D:\\REAL", "D:\\REAL\\SUB"}));
+}
+
 TEST(TargetPicker, KeysScrollThePageUnderTheHighlight) {
   Names list;
   for (int i = 1; i <= 20; ++i) list.push_back("D:\\DIR" + std::to_string(100 + i));
