@@ -358,6 +358,19 @@ TEST(OutsideProgramsE2E, FullMemoryHandOversWriteT6BatAndEnd) {
   }
 }
 
+// Full memory switched on in the Set dialog of a run that found no state record: the record
+// the hand-over leaves has the sound digit 0, not the blank of the record it was read from.
+TEST(OutsideProgramsE2E, AHandOverAfterFullMemoryWasSwitchedOnWritesTheSoundDigit) {
+  Harness h;
+  h.File("D/GAMES/A.TXT", "a");
+  h.cwd = h.Path("D/GAMES");
+  RunOk(h, "click 535 290\nclick 155 236\nkey Alt+D\nkey Enter\nstate @never.json\n");
+  EXPECT_TRUE(h.Exists("C/TESSARON/T6.BAT"));
+  EXPECT_FALSE(h.Exists("never.json"));
+  const std::string record = h.Read("C/TESSARON/TSMP.FHW");
+  EXPECT_EQ(record.substr(0, 11), "01D:\\GAMES ");  // sound on, full memory, where it was
+}
+
 TEST(OutsideProgramsE2E, FullMemoryEditorInTheRootNamesTheFileWithOneBackslash) {
   Harness h;
   FullMemoryOn(h);
