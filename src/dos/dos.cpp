@@ -415,9 +415,12 @@ void Dos::NoteHostChange(const std::string& hostPath) {
   std::shared_ptr<DirSnapshot> snap = it->second;
   if (!snap->reusable) {
     // Read too soon after a change to be trusted: read it once more now, with this change in
-    // it; from here on the program's own changes keep it up to date.
+    // it; from here on the program's own changes keep it up to date. A read that fails only
+    // drops the listing: the change itself was made, and is not to be reported as failed.
     int err = 0;
+    const int critical = critical_;
     std::shared_ptr<DirSnapshot> fresh = ReadSnapshot(dir, snap->jail, err, nullptr);
+    critical_ = critical;
     if (fresh) {
       fresh->unverified = !fresh->reusable;
       fresh->reusable = true;
