@@ -247,6 +247,14 @@ TEST_F(Interp, HostProgramsKeepTheirExitStatusAndRunInTheDosDirectory) {
   EXPECT_EQ(ReadHost("C/WORK/WHERE.TXT"), Host("C/WORK").string() + "\n");
 }
 
+TEST_F(Interp, AQuietRunKeepsABoundedPartOfAFloodOfOutput) {
+  // 64 MiB from a host program whose output nobody reads: it runs to its end, and only the
+  // first part is kept.
+  EXPECT_EQ(RunCommand(In(), "head", {"-c", "67108864", "/dev/zero"}), 0);
+  EXPECT_EQ(console_.output.size(), StringConsole::kMaxOutput);
+  EXPECT_EQ(console_.output.find_first_not_of('\0'), std::string::npos);
+}
+
 TEST_F(Interp, MappedProgramsGetHostPathsForDosPaths) {
   config_.programs = {{"SHOW", "printf [%s]\\n"}, {"TWICE", "printf %s+%s\\n %* %*"}};
   WriteHost("C/WORK/A.TXT", "a");

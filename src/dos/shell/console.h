@@ -3,6 +3,8 @@
 // program is given as its terminal. tscommand uses its standard input and output; the file
 // manager gives a pseudo-terminal; tests capture the text.
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,12 +38,16 @@ class StdioConsole : public Console {
   int OutputFd() const override { return 1; }
 };
 
-// Collects everything written; answers ReadLine from a fixed text. For tests and for runs
-// whose output goes into a file of the program's own.
+// Collects what is written, up to kMaxOutput bytes; answers ReadLine from a fixed text. For
+// tests and for the program's quiet runs of commands, whose output nobody reads whole: beyond
+// the limit it is dropped, so that a program that writes without end cannot fill the memory.
 class StringConsole : public Console {
  public:
+  static constexpr size_t kMaxOutput = size_t{1} << 20;
   explicit StringConsole(std::string input = "") : input_(std::move(input)) {}
-  void Write(std::string_view text) override { output += text; }
+  void Write(std::string_view text) override {
+    output.append(text.substr(0, kMaxOutput - std::min(kMaxOutput, output.size())));
+  }
   bool ReadLine(std::string& line) override;
   std::string output;
 
