@@ -13,6 +13,7 @@
 #   bench/many_files_vs_cp_unzip.sh [TSCOMMAND] [N] [ROUNDS]
 #
 # TSCOMMAND defaults to build/tscommand (not built here); N to 10000; ROUNDS to 5 (at least 5).
+# JOBS (in the environment) picks some of the rows, e.g. JOBS="unzip zip"; all three by default.
 # The lines "ratio[copy] = R", "ratio[unzip] = R", "ratio[zip] = R" and "ratio[zip size] = R"
 # are for bench/run_all.sh.
 set -euo pipefail
@@ -81,12 +82,20 @@ archive_holds() {
   }
 }
 
+jobs=" ${JOBS:-copy unzip zip} "
+wanted() { [[ $jobs == *" $1 "* ]]; }
 ours_size=0 peer_size=0
-alternate copy "$rounds"
-report "COPY *.* of $n files" copy "cp -r" 1.5 "$rounds"
-alternate unzip "$rounds"
-report "PKUNZIP of $n entries" unzip "unzip" 1.2 "$rounds"
-alternate zip "$rounds"
-report "PKZIP of $texts_wanted text files" zip "zip -r" 1.0 "$rounds"
-awk -v o="$ours_size" -v p="$peer_size" 'BEGIN {
-  printf "archive sizes: ours %d bytes, zip -r %d bytes\nratio[zip size] = %.2f\n", o, p, o / p }'
+if wanted copy; then
+  alternate copy "$rounds"
+  report "COPY *.* of $n files" copy "cp -r" 1.5 "$rounds"
+fi
+if wanted unzip; then
+  alternate unzip "$rounds"
+  report "PKUNZIP of $n entries" unzip "unzip" 1.2 "$rounds"
+fi
+if wanted zip; then
+  alternate zip "$rounds"
+  report "PKZIP of $texts_wanted text files" zip "zip -r" 1.0 "$rounds"
+  awk -v o="$ours_size" -v p="$peer_size" 'BEGIN {
+    printf "archive sizes: ours %d bytes, zip -r %d bytes\nratio[zip size] = %.2f\n", o, p, o / p }'
+fi
