@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "dos/shell/zip_sources.h"
@@ -260,6 +261,158 @@ std::map<std::string, std::string> Contents(const fs::path& archive) {
   }
   zip_discard(z);
   return out;
+}
+
+// The names an extraction's messages give, in the order they come, each with its verb.
+std::vector<std::string> Told(const std::string& out) {
+  std::vector<std::string> told;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t colon = line.find(": ");
+    if (line.rfind("  ", 0) != 0 || colon == std::string::npos) continue;
+    std::string name = line.substr(colon + 2);
+    name = name.substr(0, name.find(' '));
+    told.push_back(line.substr(2, colon - 2) + " " + name);
+  }
+  return told;
+}
+
+// Many entries are extracted at once, but names that meet (the same name in another case, an
+// alias of a long name made in the same run) come out as if one entry followed the other, and
+// the messages keep the archive's order.
+TEST_F(Zip, ManyEntriesComeOutAsIfExtractedOneAfterTheOther) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::vector<std::string> expected;
+  std::string big;
+  for (int i = 0; big.size() < (3 << 20); ++i) big += "line " + std::to_string(i) + "\n";
+  for (int i = 0; i < 300; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d.TXT", i);
+    entries.emplace_back(name, "file " + std::to_string(i));
+    expected.push_back(std::string("Extracting ") + name);
+    if (i == 10) entries.emplace_back("dup.txt", "first");
+    if (i == 20) entries.emplace_back("Long Entry Name.txt", "long");
+    if (i == 30) entries.emplace_back("BIG.TXT", big);  // inflated in many pieces
+    if (i == 150) entries.emplace_back("DUP.TXT", "second");
+    if (i == 200) entries.emplace_back("LONGEN~1.TXT", "alias");
+  }
+  WriteRawZip(Host("C/WORK/MANY.ZIP"), entries);
+
+  std::string out = Output("PKUNZIP C:\\WORK\\MANY.ZIP C:\\WORK\\OUT\\");
+  EXPECT_EQ(In().lastStatus, kZipWarning) << out;
+  EXPECT_EQ(ReadHost("C/WORK/OUT/dup.txt"), "first");
+  EXPECT_EQ(ReadHost("C/WORK/OUT/Long Entry Name.txt"), "long");
+  EXPECT_EQ(ReadHost("C/WORK/OUT/BIG.TXT"), big);
+  EXPECT_EQ(ReadHost("C/WORK/OUT/F299.TXT"), "file 299");
+  EXPECT_EQ(FilesUnder(Host("C/WORK/OUT")).size(), 303u);
+  std::vector<std::string> told = Told(out);
+  std::vector<std::string> files;
+  for (const std::string& t : told)
+    if (t.rfind("Extracting F", 0) == 0) files.push_back(t);
+  EXPECT_EQ(files, expected);  // in the archive's order
+  EXPECT_NE(std::find(told.begin(), told.end(), "Skipping DUP.TXT"), told.end()) << out;
+  EXPECT_NE(std::find(told.begin(), told.end(), "Skipping LONGEN~1.TXT"), told.end()) << out;
+
+  fs::create_directories(Host("C/WORK/OUT2"));
+  out = Output("PKUNZIP -o C:\\WORK\\MANY.ZIP C:\\WORK\\OUT2\\");
+  EXPECT_EQ(In().lastStatus, kZipOk) << out;
+  EXPECT_EQ(ReadHost("C/WORK/OUT2/dup.txt"), "second");  // replaced by the later entry
+  EXPECT_EQ(ReadHost("C/WORK/OUT2/Long Entry Name.txt"), "alias");
+  EXPECT_EQ(FilesUnder(Host("C/WORK/OUT2")).size(), 303u);
+  told = Told(out);
+  EXPECT_NE(std::find(told.begin(), told.end(), "Replacing DUP.TXT"), told.end()) << out;
+  EXPECT_NE(std::find(told.begin(), told.end(), "Replacing LONGEN~1.TXT"), told.end()) << out;
+}
+
+// A deflated entry whose data is damaged, among many extracted at once: neither half a file
+// nor a temporary is left, the file it would have replaced stays, and the others all come out.
+TEST_F(Zip, ADamagedDeflatedEntryAmongManyIsReportedAndReplacesNothing) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "word" + std::to_string(i % 97) + " ";
+  for (int i = 0; i < 100; ++i) entries.emplace_back("F" + std::to_string(i) + ".TXT", text);
+  entries.emplace(entries.begin() + 50, "BAD.TXT", text + "bad");
+  WriteRawZip(Host("C/WORK/D.ZIP"), entries);
+  std::string bytes = ReadHost("C/WORK/D.ZIP");
+  const size_t name = bytes.find("BAD.TXT");  // in its local header, before its data
+  ASSERT_NE(name, std::string::npos);
+  const size_t header = name - 30;
+  const auto field = [&bytes](size_t at) {
+    return static_cast<size_t>(static_cast<uint8_t>(bytes[at])) |
+           static_cast<size_t>(static_cast<uint8_t>(bytes[at + 1])) << 8;
+  };
+  ASSERT_EQ(bytes.compare(header, 4, "PK\x03\x04"), 0);
+  ASSERT_EQ(field(header + 8), static_cast<size_t>(ZIP_CM_DEFLATE));
+  const size_t data = name + field(header + 26) + field(header + 28);
+  bytes[data + field(header + 18) / 2] ^= 0x55;
+  std::ofstream(Host("C/WORK/D.ZIP"), std::ios::binary) << bytes;
+  WriteHost("C/WORK/OUT/BAD.TXT", "the old file");
+
+  const std::string out = Output("PKUNZIP -o C:\\WORK\\D.ZIP C:\\WORK\\OUT\\");
+  EXPECT_EQ(In().lastStatus, kZipDamaged) << out;
+  EXPECT_NE(out.find("BAD.TXT: "), std::string::npos) << out;
+  EXPECT_EQ(ReadHost("C/WORK/OUT/BAD.TXT"), "the old file");
+  EXPECT_EQ(ReadHost("C/WORK/OUT/F99.TXT"), text);
+  EXPECT_EQ(FilesUnder(Host("C/WORK/OUT")).size(), 101u) << "no temporary file is left";
+  EXPECT_EQ(Run("PKUNZIP -t C:\\WORK\\D.ZIP"), kZipDamaged);
+}
+
+// Small files are deflated ahead on several threads and large ones by the library as it
+// writes: every entry is deflated as the library itself would (same sizes), whole, and in
+// the order the files were named.
+TEST_F(Zip, FilesPackedAheadAreDeflatedAsTheLibraryWould) {
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string big;
+  for (int i = 0; big.size() < (2 << 20); ++i) big += std::to_string(i * 7919) + ",";
+  for (int i = 0; i < 120; ++i) {
+    std::string text;
+    for (int j = 0; j < 50 * (i % 7 + 1); ++j) text += std::to_string(i * j) + " ";
+    files.emplace_back("T" + std::to_string(i) + ".TXT", text);
+  }
+  files.emplace_back("EMPTY.TXT", "");
+  files.emplace_back("BIG.TXT", big);
+  for (const auto& [name, data] : files) WriteHost("C/WORK/IN/" + name, data);
+
+  const std::string out = Output("PKZIP C:\\WORK\\ALL.ZIP C:\\WORK\\IN\\*.*");
+  ASSERT_EQ(In().lastStatus, kZipOk) << out;
+  EXPECT_EQ(Tool({"unzip", "-tq", Host("C/WORK/ALL.ZIP").string()}), 0);
+  const auto contents = Contents(Host("C/WORK/ALL.ZIP"));
+  ASSERT_EQ(contents.size(), files.size());
+  for (const auto& [name, data] : files) EXPECT_EQ(contents.at(name), data) << name;
+
+  // The same data deflated by the library at the same level.
+  int err = 0;
+  zip_t* ours = zip_open(Host("C/WORK/ALL.ZIP").c_str(), ZIP_RDONLY, &err);
+  ASSERT_NE(ours, nullptr);
+  zip_t* ref = zip_open(Host("C/WORK/REF.ZIP").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  ASSERT_NE(ref, nullptr);
+  for (const auto& [name, data] : files) {
+    zip_source_t* src = zip_source_buffer(ref, data.data(), data.size(), 0);
+    const zip_int64_t i = zip_file_add(ref, name.c_str(), src, 0);
+    ASSERT_GE(i, 0);
+    zip_set_file_compression(ref, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 6);
+  }
+  ASSERT_EQ(zip_close(ref), 0);
+  ref = zip_open(Host("C/WORK/REF.ZIP").c_str(), ZIP_RDONLY, &err);
+  ASSERT_NE(ref, nullptr);
+  std::vector<std::string> order;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(ours, 0); ++i) {
+    zip_stat_t a, b;
+    ASSERT_EQ(zip_stat_index(ours, static_cast<zip_uint64_t>(i), 0, &a), 0);
+    order.push_back(a.name);
+    ASSERT_EQ(zip_stat(ref, a.name, 0, &b), 0) << a.name;
+    EXPECT_EQ(a.comp_method, ZIP_CM_DEFLATE) << a.name;
+    EXPECT_EQ(a.comp_size, b.comp_size) << a.name;
+    EXPECT_EQ(a.crc, b.crc) << a.name;
+  }
+  zip_discard(ref);
+  zip_discard(ours);
+  std::vector<std::string> listed;
+  for (const auto& e : fs::directory_iterator(Host("C/WORK/IN")))
+    listed.push_back(e.path().filename().string());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(order, listed);  // the listing's order
 }
 
 TEST_F(Zip, AFifoSwappedInAfterTheListingNeverHoldsPkzipUp) {

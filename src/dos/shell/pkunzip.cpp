@@ -1,21 +1,28 @@
 // PKUNZIP: extracts a ZIP archive into the current directory (or a directory named after the
 // archive), lists it (-v) or tests it (-t). Stored folder names are dropped, so nothing is
 // ever written outside the target directory. An existing file is kept unless -o is given.
-// Each file is written to a temporary name and renamed when it was read back whole, so a
-// damaged entry never leaves half a file or destroys the file it would replace.
+// Each file is written nameless (or under a temporary name) and named when it was read back
+// whole, so a damaged entry never leaves half a file or destroys the file it would replace.
+// Several entries are extracted at once; the messages and the DOS names come in archive
+// order, as if one entry were extracted after the other.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
 
 #include "dos/names.h"
 #include "dos/shell/commands.h"
+#include "dos/shell/zip_entry_reader.h"
 #include "dos/shell/zip_sources.h"
 #include "dos/shell/zip_support.h"
 #include "platform/host_files.h"
@@ -92,6 +99,7 @@ bool Selected(const UnzipOptions& o, const std::string& dosName) {
 
 struct Target {
   std::string dosDir, hostDir;
+  int dirFd = -1;  // the host folder, held while the entries are extracted
 };
 
 struct EntryInfo {
@@ -134,71 +142,21 @@ int WriteAll(int fd, const char* data, size_t size) {
   return 0;
 }
 
-// Reads an entry to its end into `fd` (-1: only check it). "" on success, else the reason.
-std::string CopyOut(zip_t* zip, zip_uint64_t index, int fd) {
-  zip_file_t* file = zip_fopen_index(zip, index, 0);
-  if (!file) return zip_strerror(zip);
-  char buffer[16384];
-  std::string error;
-  for (;;) {
-    zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
-    if (n < 0) {
-      error = zip_file_strerror(file);
-      break;
-    }
-    if (n == 0) break;
-    if (fd >= 0) {
-      if (int e = WriteAll(fd, buffer, static_cast<size_t>(n)); e != 0) {
-        error = std::string("write error: ") + std::strerror(e);
-        break;
-      }
-    }
-  }
-  zip_fclose(file);
-  return error;
-}
-
-// Fills a new file with the entry: its data, time and mode. "" or the reason it failed.
-std::string Fill(zip_t* zip, zip_uint64_t index, const EntryInfo& info, int fd) {
-  std::string error = CopyOut(zip, index, fd);
+// Fills a new file with the entry: its data, time and (unless it was made with it) its mode.
+// "" or the reason it failed.
+std::string Fill(EntryReader& reader, zip_uint64_t index, const EntryInfo& info, int fd,
+                 bool setMode) {
+  std::string error = reader.Read(
+      index, info.st, [fd](const char* data, size_t size) { return WriteAll(fd, data, size); });
   if (error.empty()) {
     // A file system that keeps no modes or times (EPERM, ENOTSUP) still gets the data.
     struct timespec times[2] = {{info.st.mtime, 0}, {info.st.mtime, 0}};
     const auto failed = [](int result) {
       return result != 0 && errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP;
     };
-    if (failed(::futimens(fd, times)) || failed(::fchmod(fd, info.mode)))
+    if (failed(::futimens(fd, times)) || (setMode && failed(::fchmod(fd, info.mode))))
       error = std::string("write error: ") + std::strerror(errno);
   }
-  return error;
-}
-
-// A new file is written nameless in its folder and given its name when complete (one step
-// in the folder, and nothing is left by a failure or a crash); where the file system cannot
-// do that, and to replace a file, it is written under a temporary name and renamed.
-std::string Extract(zip_t* zip, zip_uint64_t index, const EntryInfo& info,
-                    const std::string& hostPath, const std::string& hostDir, bool replacing) {
-  if (!replacing) {
-    int fd = ::open(hostDir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      std::string error = Fill(zip, index, info, fd);
-      std::string self = "/proc/self/fd/" + std::to_string(fd);
-      if (error.empty() &&
-          ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hostPath.c_str(), AT_SYMLINK_FOLLOW) != 0)
-        error = std::strerror(errno);
-      if (::close(fd) != 0 && error.empty())
-        error = std::string("write error: ") + std::strerror(errno);
-      return error;
-    }
-  }
-  std::string temp;
-  int fd = MakeHeldTemporary(hostDir, kPkunzipTemporary, temp);
-  if (fd < 0) return std::string("can not create a file: ") + std::strerror(errno);
-  std::string error = Fill(zip, index, info, fd);
-  if (::close(fd) != 0 && error.empty())
-    error = std::string("write error: ") + std::strerror(errno);
-  if (error.empty() && ::rename(temp.c_str(), hostPath.c_str()) != 0) error = std::strerror(errno);
-  if (!error.empty()) ::unlink(temp.c_str());
   return error;
 }
 
@@ -209,20 +167,76 @@ struct Destination {
   bool exists = false, replaceable = false, directory = false;
 };
 
+// One entry to extract, as planned before the workers start, and how it went.
+struct Job {
+  zip_uint64_t index = 0;
+  EntryInfo info;
+  Destination d;
+  std::string shown;   // the name the messages give
+  std::string skip;    // why it is skipped ("" when it is extracted)
+  std::string error;   // why it could not be extracted
+  bool taken = false;  // its new name was taken by another program after the listing
+};
+
+// A new file is written nameless in its folder and given its name when complete, which
+// fails rather than replace anything that took the name meanwhile (nothing is left by a
+// failure or a crash); where the file system cannot do that, and to replace a file, it is
+// written under a temporary name and renamed.
+void Extract(EntryReader& reader, const Target& t, Job& job) {
+  const Destination& d = job.d;
+  if (!d.exists) {
+    // Made with the entry's mode (already through the umask): no one can open it before it
+    // has a name.
+    int fd = ::openat(t.dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, job.info.mode);
+    if (fd >= 0) {
+      job.error = Fill(reader, job.index, job.info, fd, false);
+      const std::string self = "/proc/self/fd/" + std::to_string(fd);
+      const std::string name = d.hostPath.substr(d.hostPath.rfind('/') + 1);
+      if (job.error.empty() &&
+          ::linkat(AT_FDCWD, self.c_str(), t.dirFd, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        job.taken = errno == EEXIST;
+        job.error = std::strerror(errno);
+      }
+      if (::close(fd) != 0 && job.error.empty())
+        job.error = std::string("write error: ") + std::strerror(errno);
+      return;
+    }
+  }
+  std::string temp;
+  int fd = MakeHeldTemporary(t.hostDir, kPkunzipTemporary, temp);
+  if (fd < 0) {
+    job.error = std::string("can not create a file: ") + std::strerror(errno);
+    return;
+  }
+  job.error = Fill(reader, job.index, job.info, fd, true);
+  if (::close(fd) != 0 && job.error.empty())
+    job.error = std::string("write error: ") + std::strerror(errno);
+  if (job.error.empty()) {
+    // A new name goes only where nothing stands; a replaced file is one that was checked.
+    const int moved = d.exists ? ::rename(temp.c_str(), d.hostPath.c_str())
+                               : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, d.hostPath.c_str(),
+                                             RENAME_NOREPLACE);
+    if (moved != 0) {
+      job.taken = !d.exists && errno == EEXIST;
+      job.error = std::strerror(errno);
+    }
+  }
+  if (!job.error.empty()) ::unlink(temp.c_str());
+}
+
 Destination Locate(dos::Dos& dos, const Target& t, const std::string& name) {
   Destination d;
   dos::Resolved r = dos.Resolve(JoinDos(t.dosDir, dos::Utf8ToCp437(name)));
-  struct stat st {};
   if (r.error == 0) {
     d.hostPath = r.hostPath;
     d.dosName = NamePart(r.dosPath);
     d.exists = true;
     d.directory = r.isDirectory;
   } else {
+    // A host file the listing leaves out (a link, a FIFO, a device) is found when the new
+    // file is given its name, which never replaces anything.
     d.hostPath = t.hostDir + "/" + name;
     d.dosName = dos::Utf8ToCp437(name);
-    d.exists = ::lstat(d.hostPath.c_str(), &st) == 0;
-    d.directory = d.exists && S_ISDIR(st.st_mode);
   }
   // The one rule of every writer: only a regular file that is not read-only (whoever runs
   // this) is replaced; a link to nothing, a FIFO or a device is left alone.
@@ -231,61 +245,132 @@ Destination Locate(dos::Dos& dos, const Target& t, const std::string& name) {
   return d;
 }
 
-int ExtractAll(dos::Dos& dos, zip_t* zip, const UnzipOptions& o, const Target& t,
-               const struct stat& archive, Io& io) {
+// Decides what becomes of an entry: skipped (with the reason) or extracted to d.
+Job Plan(dos::Dos& dos, zip_t* zip, zip_uint64_t index, const std::string& name,
+         const UnzipOptions& o, const Target& t, const struct stat& archive, mode_t umaskBits) {
+  Job job;
+  job.index = index;
+  job.info = Describe(zip, index, umaskBits);
+  job.d = Locate(dos, t, name);
+  job.shown = job.d.dosName;
+  const EntryInfo& info = job.info;
+  if (info.link ||
+      (info.st.valid & ZIP_STAT_ENCRYPTION_METHOD && info.st.encryption_method != ZIP_EM_NONE)) {
+    job.skip = info.link ? " (a symbolic link)" : " (encrypted)";
+    return job;
+  }
+  // The archive itself is never replaced, whatever path (a link, "..") leads to it.
+  const Destination& d = job.d;
+  const bool isArchive = d.exists && SameHostFile(d.hostPath, archive);
+  if (d.exists && (!o.overwrite || !d.replaceable || isArchive))
+    job.skip = o.overwrite ? " can not be replaced" : " already exists (-o replaces it)";
+  return job;
+}
+
+// Extracts the planned entries, several at a time: the calling thread and up to three more,
+// each taking the next entry to do.
+void RunJobs(SharedArchive& archive, const Target& t, std::vector<Job>& jobs) {
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    EntryReader reader(archive);
+    for (size_t i; (i = next++) < jobs.size();)
+      if (jobs[i].skip.empty()) Extract(reader, t, jobs[i]);
+  };
+  constexpr size_t kJobsPerWorker = 16;  // fewer are not worth a thread
+  const size_t helpers = std::min<size_t>(ZipWorkerCount() - 1, jobs.size() / kJobsPerWorker);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < helpers; ++i) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads now: the ones there are do the rest
+    }
+  }
+  work();
+  for (std::thread& thread : threads) thread.join();
+}
+
+// Reports the jobs in archive order and brings the DOS layer's listing up to date, once the
+// folder has stopped changing.
+void Report(dos::Dos& dos, const UnzipOptions& o, const Target& t, std::vector<Job>& jobs,
+            int& status, int& extracted, Io& io) {
+  for (Job& job : jobs) {
+    if (job.taken)
+      job.skip = o.overwrite ? " can not be replaced" : " already exists (-o replaces it)";
+    if (!job.skip.empty()) {
+      io.Line("  Skipping: " + job.shown + job.skip);
+      status = std::max(status, kZipWarning);
+      continue;
+    }
+    if (!job.error.empty()) {
+      io.Line("  " + job.shown + ": " + job.error + ", not extracted");
+      status = std::max(status, kZipDamaged);
+      continue;
+    }
+    dos.NoteHostChange(job.d.hostPath);
+    std::string dosName =
+        dos.DosNameOf(t.dosDir, job.d.hostPath.substr(job.d.hostPath.rfind('/') + 1));
+    if (!dosName.empty()) {
+      if (job.info.dosAttr) dos.SetAttributes(JoinDos(t.dosDir, dosName), job.info.dosAttr);
+      job.shown = dosName;
+    }
+    io.Line((job.d.exists ? "  Replacing: " : "  Extracting: ") + job.shown);
+    ++extracted;
+  }
+  jobs.clear();
+}
+
+int ExtractAll(dos::Dos& dos, SharedArchive& archive, const UnzipOptions& o, const Target& t,
+               const struct stat& archiveStat, Io& io) {
   int status = kZipOk, extracted = 0;
   const mode_t umaskBits = ::umask(0);
   ::umask(umaskBits);
   RemoveStaleTemporaries(t.hostDir, kPkunzipTemporary);  // left by a run that was killed
-  zip_int64_t count = zip_get_num_entries(zip, 0);
+  zip_t* zip = archive.zip;
+  // Entries are planned against the listing in archive order and extracted in batches. A
+  // batch ends before an entry whose name an entry of the batch may hold once it is made (the
+  // same name in any case, or an alias while long names are being made): that entry is
+  // planned against the listing with the batch in it, as if one were extracted after the
+  // other.
+  constexpr size_t kBatch = 2048;
+  std::vector<Job> jobs;
+  std::unordered_set<std::string> names;
+  bool longNames = false;
+  const zip_int64_t count = zip_get_num_entries(zip, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     auto index = static_cast<zip_uint64_t>(i);
     std::string name = FlatName(zip, index);
     if (name.empty() || !Selected(o, dos::Utf8ToCp437(name))) continue;
-    EntryInfo info = Describe(zip, index, umaskBits);
-    Destination d = Locate(dos, t, name);
-    std::string shown = d.dosName;
-    if (info.link ||
-        (info.st.valid & ZIP_STAT_ENCRYPTION_METHOD && info.st.encryption_method != ZIP_EM_NONE)) {
-      io.Line("  Skipping: " + shown + (info.link ? " (a symbolic link)" : " (encrypted)"));
-      status = std::max(status, kZipWarning);
-      continue;
+    std::string key = dos::UpperDos(dos::Utf8ToCp437(name));
+    const bool alias = key.find('~') != std::string::npos;
+    if (jobs.size() >= kBatch || names.count(key) || (alias && longNames)) {
+      RunJobs(archive, t, jobs);
+      Report(dos, o, t, jobs, status, extracted, io);
+      names.clear();
+      longNames = false;
     }
-    // The archive itself is never replaced, whatever path (a link, "..") leads to it.
-    bool isArchive = d.exists && SameHostFile(d.hostPath, archive);
-    if (d.exists && (!o.overwrite || !d.replaceable || isArchive)) {
-      io.Line("  Skipping: " + shown +
-              (o.overwrite ? " can not be replaced" : " already exists (-o replaces it)"));
-      status = std::max(status, kZipWarning);
-      continue;
-    }
-    std::string error = Extract(zip, index, info, d.hostPath, t.hostDir, d.exists);
-    if (!error.empty()) {
-      io.Line("  " + shown + ": " + error + ", not extracted");
-      status = std::max(status, kZipDamaged);
-      continue;
-    }
-    dos.NoteHostChange(d.hostPath);
-    std::string dosName = dos.DosNameOf(t.dosDir, d.hostPath.substr(d.hostPath.rfind('/') + 1));
-    if (!dosName.empty()) {
-      if (info.dosAttr) dos.SetAttributes(JoinDos(t.dosDir, dosName), info.dosAttr);
-      shown = dosName;
-    }
-    io.Line((d.exists ? "  Replacing: " : "  Extracting: ") + shown);
-    ++extracted;
+    jobs.push_back(Plan(dos, zip, index, name, o, t, archiveStat, umaskBits));
+    longNames = longNames || !dos::IsValid83(key);
+    names.insert(std::move(key));
   }
+  RunJobs(archive, t, jobs);
+  Report(dos, o, t, jobs, status, extracted, io);
   io.Line(std::to_string(extracted) + " file(s) extracted");
   return status;
 }
 
-int TestAll(zip_t* zip, Io& io) {
+int TestAll(SharedArchive& archive, Io& io) {
   int status = kZipOk;
-  zip_int64_t count = zip_get_num_entries(zip, 0);
+  EntryReader reader(archive);
+  zip_int64_t count = zip_get_num_entries(archive.zip, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     auto index = static_cast<zip_uint64_t>(i);
-    std::string name = EntryName(zip, index);
+    std::string name = EntryName(archive.zip, index);
     if (!name.empty() && name.back() == '/') continue;
-    std::string error = CopyOut(zip, index, -1);
+    zip_stat_t st;
+    std::string error = zip_stat_index(archive.zip, index, 0, &st) != 0
+                            ? zip_strerror(archive.zip)
+                            : reader.Read(index, st, [](const char*, size_t) { return 0; });
     io.Line("  Testing: " + name + (error.empty() ? "  OK" : "  " + error));
     if (!error.empty()) status = kZipDamaged;
   }
@@ -310,7 +395,9 @@ int Pkunzip(dos::Dos& dos, const std::vector<std::string>& args, Io& io) {
     return kZipOk;
   }
   io.Line("Archive: " + archive.dosPath);
-  if (o.test) return TestAll(zip.get(), io);
+  SharedArchive shared;
+  shared.zip = zip.get();
+  if (o.test) return TestAll(shared, io);
   dos::Resolved dir = dos.Resolve(o.targetDir.empty() ? CurrentPath(dos) : o.targetDir);
   if (dir.error != 0 || !dir.isDirectory) {
     io.Line("PKUNZIP: " + ErrorText(dir.error == 0 ? dos::kPathNotFound : dir.error) + " - " +
@@ -318,9 +405,16 @@ int Pkunzip(dos::Dos& dos, const std::vector<std::string>& args, Io& io) {
     return kZipUsage;
   }
   Target target{dir.dosPath, dir.hostPath};
+  target.dirFd = ::open(dir.hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (target.dirFd < 0) {
+    io.Line("PKUNZIP: " + std::string(std::strerror(errno)) + " - " + dir.dosPath);
+    return kZipUsage;
+  }
   struct stat st {};
   ::stat(archive.hostPath.c_str(), &st);
-  return ExtractAll(dos, zip.get(), o, target, st, io);
+  const int status = ExtractAll(dos, shared, o, target, st, io);
+  ::close(target.dirFd);
+  return status;
 }
 
 }  // namespace shell

@@ -1,7 +1,8 @@
 // PKZIP: adds files to a ZIP archive (-a, the default), leaving out names given with -x, or
 // lists an archive (-v, -V). Entries carry the files' DOS names and DOS dates and times. The
 // archive is written to a temporary file of the program's own and renamed at the end, so a
-// failed or killed run leaves the old archive (or none) as it was.
+// failed or killed run leaves the old archive (or none) as it was. Small files are deflated
+// on several threads ahead of the writing.
 
 #include <sys/stat.h>
 
@@ -11,6 +12,7 @@
 
 #include "dos/names.h"
 #include "dos/shell/commands.h"
+#include "dos/shell/zip_packer.h"
 #include "dos/shell/zip_sources.h"
 #include "dos/shell/zip_support.h"
 #include "platform/host_files.h"
@@ -79,11 +81,16 @@ std::vector<Match> Collect(dos::Dos& dos, const ZipOptions& o, const ArchiveName
   return out;
 }
 
-bool AddEntry(zip_t* zip, dos::Dos& dos, const Match& m, Io& io) {
+bool AddEntry(zip_t* zip, dos::Dos& dos, Packer& packer, const Match& m, Io& io) {
   zip_error_t error;
   zip_error_init(&error);
   time_t mtime = 0;
-  zip_source_t* source = GuardedFileSource(dos, m.dosPath, &error, &mtime);
+  // A small file is deflated ahead by the packer's workers; a large one by the library as it
+  // writes (at the same level).
+  Packer::Entry* packed = nullptr;
+  zip_source_t* source = packer.Source(m.dosPath, &error, &mtime, &packed);
+  if (!source && zip_error_code_zip(&error) == ZIP_ER_OK)
+    source = GuardedFileSource(dos, m.dosPath, &error, &mtime, &packer.DosLock());
   zip_int64_t index = source ? zip_file_add(zip, m.entry.dosName.c_str(), source,
                                             ZIP_FL_OVERWRITE | ZIP_FL_ENC_CP437)
                              : -1;
@@ -96,8 +103,12 @@ bool AddEntry(zip_t* zip, dos::Dos& dos, const Match& m, Io& io) {
   }
   zip_error_fini(&error);
   auto i = static_cast<zip_uint64_t>(index);
-  // zip's own level: nearly as small as the library's default 9, in far less time.
-  zip_set_file_compression(zip, i, ZIP_CM_DEFLATE, kDeflateLevel);
+  if (packed) {
+    packer.Place(packed, i);
+  } else {
+    // zip's own level: nearly as small as the library's default 9, in far less time.
+    zip_set_file_compression(zip, i, ZIP_CM_DEFLATE, kDeflateLevel);
+  }
   // The time of the file that is read, not of the listing (which may be older).
   uint16_t date = 0, time = 0;
   dos::DosStampFromTime(mtime, date, time);
@@ -149,6 +160,7 @@ int Add(dos::Dos& dos, const ZipOptions& o, const ArchiveName& archive, Io& io) 
   }
   zip_error_t error;
   zip_error_init(&error);
+  Packer packer(dos, kDeflateLevel);  // outlives the archive handle and its sources
   ZipHandle zip(OpenArchiveFile(archive.hostPath, true, &error));
   if (!zip) {
     io.Line("PKZIP: " + archive.dosPath + " can not be opened: " + zip_error_strerror(&error));
@@ -159,13 +171,15 @@ int Add(dos::Dos& dos, const ZipOptions& o, const ArchiveName& archive, Io& io) 
   zip_error_fini(&error);
   io.Line((archive.error == 0 ? "Updating archive: " : "Creating archive: ") + archive.dosPath);
   for (const Match& m : files) {
-    if (!AddEntry(zip.get(), dos, m, io)) return kZipWriteError;
+    if (!AddEntry(zip.get(), dos, packer, m, io)) return kZipWriteError;
   }
+  packer.Start();
   if (zip_close(zip.get()) != 0) {
     io.Line("PKZIP: " + archive.dosPath + " could not be written: " + zip_strerror(zip.get()));
     return kZipWriteError;  // zip_discard (by the handle) leaves the old archive in place
   }
   zip.release();
+  packer.Stop();
   dos.NoteHostChange(archive.hostPath);
   ReportAdded(archive, files, io);
   return kZipOk;

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "platform/host_files.h"
 
@@ -101,6 +103,7 @@ zip_int64_t StatInto(void* data, zip_uint64_t len, zip_uint64_t size, time_t mti
 // entry's header and data agree.
 struct FileSource {
   dos::Dos* dos = nullptr;
+  std::mutex* dosLock = nullptr;
   std::string dosPath;
   int fd = -1;
   zip_uint64_t size = 0, offset = 0;
@@ -113,7 +116,14 @@ struct FileSource {
 // Opens the file by the guarded open; 0, or the errno of the failure.
 int OpenFileSource(FileSource& s, bool first) {
   int fd = -1;
-  if (const int e = s.dos->OpenFile(s.dosPath, O_RDONLY, fd); e != 0) return ErrnoOfDos(e);
+  int dosError = 0;
+  if (s.dosLock) {
+    std::lock_guard<std::mutex> hold(*s.dosLock);
+    dosError = s.dos->OpenFile(s.dosPath, O_RDONLY, fd);
+  } else {
+    dosError = s.dos->OpenFile(s.dosPath, O_RDONLY, fd);
+  }
+  if (dosError != 0) return ErrnoOfDos(dosError);
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int e = errno;
@@ -172,6 +182,10 @@ zip_int64_t FileCallback(void* state, void* data, zip_uint64_t len, zip_source_c
 struct ArchiveSource {
   int in = -1;  // -1: a new archive
   zip_uint64_t size = 0, offset = 0;
+  // The library reads the directory and each entry's header in pieces of a few dozen bytes:
+  // they come from one block read at a time.
+  std::vector<char> block;
+  zip_uint64_t blockStart = 0, blockLength = 0;
   time_t mtime = 0;
   mode_t mode = 0;
   bool writable = false;
@@ -252,6 +266,35 @@ zip_int64_t ArchiveWriteCallback(ArchiveSource& s, void* data, zip_uint64_t len,
   }
 }
 
+constexpr zip_uint64_t kArchiveBlock = 64 * 1024;
+
+// A read of the archive: a large one straight from the file, a small one through the block.
+zip_int64_t ReadArchive(ArchiveSource& s, void* data, zip_uint64_t len) {
+  if (len >= kArchiveBlock / 2) return ReadOn(s.in, data, len, s.size, s.offset, s.error);
+  auto* out = static_cast<char*>(data);
+  zip_uint64_t done = 0;
+  while (done < len && s.offset < s.size) {
+    if (s.offset < s.blockStart || s.offset >= s.blockStart + s.blockLength) {
+      s.block.resize(kArchiveBlock);
+      const zip_int64_t n =
+          ReadAt(s.in, s.block.data(), std::min(kArchiveBlock, s.size - s.offset), s.offset);
+      if (n < 0) {
+        zip_error_set(&s.error, ZIP_ER_READ, errno);
+        return -1;
+      }
+      if (n == 0) break;
+      s.blockStart = s.offset;
+      s.blockLength = static_cast<zip_uint64_t>(n);
+    }
+    const zip_uint64_t from = s.offset - s.blockStart;
+    const zip_uint64_t take = std::min(len - done, s.blockLength - from);
+    std::memcpy(out + done, s.block.data() + from, take);
+    done += take;
+    s.offset += take;
+  }
+  return static_cast<zip_int64_t>(done);
+}
+
 zip_int64_t ArchiveCallback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
   auto& s = *static_cast<ArchiveSource*>(state);
   switch (cmd) {
@@ -259,7 +302,7 @@ zip_int64_t ArchiveCallback(void* state, void* data, zip_uint64_t len, zip_sourc
       s.offset = 0;
       return 0;
     case ZIP_SOURCE_READ:
-      return ReadOn(s.in, data, len, s.size, s.offset, s.error);
+      return ReadArchive(s, data, len);
     case ZIP_SOURCE_CLOSE:
       return 0;
     case ZIP_SOURCE_SEEK: {
@@ -304,9 +347,10 @@ std::string FolderOf(const std::string& hostPath) {
 }  // namespace
 
 zip_source_t* GuardedFileSource(dos::Dos& dos, const std::string& dosPath, zip_error_t* error,
-                                time_t* mtime) {
+                                time_t* mtime, std::mutex* dosLock) {
   auto* s = new FileSource;
   s->dos = &dos;
+  s->dosLock = dosLock;
   s->dosPath = dosPath;
   zip_error_init(&s->error);
   if (const int e = OpenFileSource(*s, true); e != 0) {

@@ -11,6 +11,7 @@
 
 #include <ctime>
 
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,10 @@ inline constexpr std::string_view kPkunzipTemporary = ".pkunzip-";
 
 // A source that opens the DOS file `dosPath` when the library reads it and closes it when the
 // library is done; null (with `error` set) when the file can not be opened now. `mtime` gets
-// the time of the file it will read.
+// the time of the file it will read. The DOS layer is used under `dosLock` when one is given
+// (other threads use it too).
 zip_source_t* GuardedFileSource(dos::Dos& dos, const std::string& dosPath, zip_error_t* error,
-                                time_t* mtime = nullptr);
+                                time_t* mtime = nullptr, std::mutex* dosLock = nullptr);
 
 // Opens the archive at `hostPath`: for reading only, or (writable) for adding to it, a missing
 // archive being created. Null with `error` set on failure (ZIP_ER_NOENT: no archive;

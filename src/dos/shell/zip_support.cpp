@@ -1,6 +1,8 @@
 #include "dos/shell/zip_support.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "dos/names.h"
 #include "dos/shell/commands.h"
@@ -45,6 +47,10 @@ ZipHandle OpenForReading(const ArchiveName& archive, Io& io, const char* tool) {
 std::string EntryName(zip_t* zip, zip_uint64_t index) {
   const char* name = zip_get_name(zip, index, ZIP_FL_ENC_GUESS);
   return name ? dos::Utf8ToCp437(name) : std::string();
+}
+
+unsigned ZipWorkerCount() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
 std::string Ratio(zip_uint64_t size, zip_uint64_t packed) {

@@ -52,6 +52,10 @@ std::string EntryName(zip_t* zip, zip_uint64_t index);
 // time, CRC and name, and a total line.
 void ListArchive(zip_t* zip, const std::string& dosPath, Io& io);
 
+// How many threads extract or pack entries at once: the cores, but no more than four (past
+// that, they mostly wait for one another in the host's folder and disk code).
+unsigned ZipWorkerCount();
+
 // "45%" for what the packing saved.
 std::string Ratio(zip_uint64_t size, zip_uint64_t packed);
 
