@@ -101,17 +101,7 @@ class TaggedRun {
     madeWorkDir_ = external::RunQuietly(host_, "md tmp#") == 0;
     if (!madeWorkDir_ || !dos_.DirExists(work_)) return Fail("Can't Make tmp#!");
     if (std::string failed = MoveTagged(table); !failed.empty()) return Fail(failed);
-    const std::string enter = dir_.empty() ? "cd\\tmp#" : "cd\\" + dir_ + "\\tmp#";
-    if (external::RunQuietly(host_, enter) != 0 || !InWorkDir()) return Fail("Can't Enter tmp#!");
-    if (!WriteCaptureFile(dos_, Joined(work_, kCaptureName))) return Fail("Can't Write in tmp#!");
-    if (before) before();
-    const std::string pack =
-        "PKZIP -a -x" + std::string(kCaptureName) + " " + zipBase_ + " *.* >> " + kCaptureName;
-    if (external::RunQuietly(host_, pack) != 0) return Fail("PKZIP Failed! Files Kept.");
-    if (!NameEntriesAsListed()) return Fail("ZIP Names Not Set! Files Kept.");
-    const std::string copyOut =
-        "COPY " + zipBase_ + ".zip " + fullPath_ + " >> " + std::string(kCaptureName);
-    if (external::RunQuietly(host_, copyOut) != 0) return Fail("ZIP Copy Failed! Files Kept.");
+    if (std::string failed = Pack(before); !failed.empty()) return Fail(failed);
     if (!ArchiveHoldsMoved()) {
       // The archive is this run's own (none was there before): an incomplete one goes.
       const bool removed = RemoveOwnFile(dos_, Joined(fullPath_, archiveName_));
@@ -147,6 +137,23 @@ class TaggedRun {
       }
       moved_.push_back({hostName, name});
     }
+    return "";
+  }
+
+  // Packs tmp# from inside it and copies the archive out. Returns what failed, "" when the
+  // archive was copied.
+  std::string Pack(const std::function<void()>& before) {
+    const std::string enter = dir_.empty() ? "cd\\tmp#" : "cd\\" + dir_ + "\\tmp#";
+    if (external::RunQuietly(host_, enter) != 0 || !InWorkDir()) return "Can't Enter tmp#!";
+    if (!WriteCaptureFile(dos_, Joined(work_, kCaptureName))) return "Can't Write in tmp#!";
+    if (before) before();
+    const std::string pack =
+        "PKZIP -a -x" + std::string(kCaptureName) + " " + zipBase_ + " *.* >> " + kCaptureName;
+    if (external::RunQuietly(host_, pack) != 0) return "PKZIP Failed! Files Kept.";
+    if (!NameEntriesAsListed()) return "ZIP Names Not Set! Files Kept.";
+    const std::string copyOut =
+        "COPY " + zipBase_ + ".zip " + fullPath_ + " >> " + std::string(kCaptureName);
+    if (external::RunQuietly(host_, copyOut) != 0) return "ZIP Copy Failed! Files Kept.";
     return "";
   }
 
