@@ -331,10 +331,6 @@ void UsePkzip(e2e::Harness& h) {
   h.File("C/TESSARON/Viewedit.fhw", "LIST    EDIT    SHEZ    1");
 }
 
-// Both files tagged, packed into ARCH; the Zap question's answer follows.
-const std::string kTaggedZipRun =
-    kFirst + "key T\nkey Down\nkey T\nkey Alt+C\nkey Enter\ntype ARCH\nkey Enter\n";
-
 struct SweepCase {
   std::string name;
   std::function<Trial(long)> trial;
@@ -415,8 +411,20 @@ std::vector<SweepCase> Cases() {
            }),
       Keys("Compress with PKZIP", kFirst + "key Alt+C\nkey Enter\ntype ARCH\nkey Enter\n", false,
            UsePkzip),
-      Keys("Tagged ZIP run", kTaggedZipRun + "key c\n", false, UsePkzip),
-      Keys("Tagged ZIP run with Zap", kTaggedZipRun + "key a\n", false, UsePkzip),
+      Keys("Tagged ZIP run with Zap",
+           kFirst + "key T\nkey Down\nkey T\nkey Alt+C\nkey Enter\ntype ARCH\nkey Enter\nkey a\n",
+           false, UsePkzip),
+      // Zap answered No: the files go back. b.txt, listed B~1.TXT beside B.TXT, comes to
+      // tmp# alone, where it is B.TXT: the archive's entry is renamed to the listed name.
+      Keys("Tagged ZIP run of a case twin",
+           kFirst + "key T\nkey Down\nkey Down\nkey T\n" +
+               "key Alt+C\nkey Enter\ntype ARCH\nkey Enter\nkey c\n",
+           false,
+           [](e2e::Harness& h) {
+             UsePkzip(h);
+             fs::rename(h.Path("D/WORK/B.TXT"), h.Path("D/WORK/b.txt"));
+             h.File("D/WORK/B.TXT", "the other B\n");
+           }),
   };
 }
 
