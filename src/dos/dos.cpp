@@ -433,11 +433,15 @@ void Dos::NoteHostChange(const std::string& hostPath) {
   const std::string name = hostPath.substr(dir == "/" ? 1 : dir.size() + 1);
   int fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   EntryType type = EntryType::kFile;
+  errno = 0;
   bool listed = fd >= 0 && ClassifyAt(fd, dir, name.c_str(), DT_UNKNOWN, snap->jail, type);
+  // An entry that could not be looked at (rather than one that is gone or is no file) leaves
+  // the listing unknown: edited, it would lose a file that is there.
+  const bool unseen = fd >= 0 && !listed && errno != 0 && errno != ENOENT;
   struct stat st {};
   bool same = fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == snap->dev && st.st_ino == snap->ino;
   if (fd >= 0) close(fd);
-  if (!same) {
+  if (!same || unseen) {
     cache_.erase(it);
     return;
   }
