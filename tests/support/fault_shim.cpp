@@ -5,7 +5,7 @@
 //   TS_FAULT_STATE  a file of at least 4 kB, zeroed: the shared count (without it: inert)
 //   TS_FAULT_UNDER  only calls on paths (or descriptors of files) beneath these folders count
 //                   (separated by ':')
-//   TS_FAULT_CALLS  the calls that count, "open,write,..." or "all"
+//   TS_FAULT_CALLS  the calls that count, "open,openat2,stat,flock,write,..." or "all"
 //   TS_FAULT_AT     the number of the call that fails (0: none; the count is still kept)
 //   TS_FAULT_ERRNO  the errno it fails with: EIO, ENOSPC, EACCES or EROFS
 // After the run the state file holds the number of calls counted and whether one failed.
@@ -102,12 +102,32 @@ bool FdBeneath(const Setup& s, int fd) {
   return Beneath(s, target);
 }
 
+// A path relative to a folder's descriptor (or the working directory) counts by the whole
+// path it names: a name beneath the drive's own folder ("D" + "/WORK") is beneath "D/".
 bool AtBeneath(const Setup& s, int dirfd, const char* path) {
   if (!path) return false;
   if (path[0] == '/') return Beneath(s, path);
-  if (dirfd != AT_FDCWD) return FdBeneath(s, dirfd);
-  char cwd[PATH_MAX];
-  return getcwd(cwd, sizeof cwd) && Beneath(s, cwd);
+  char full[2 * PATH_MAX];
+  if (dirfd == AT_FDCWD) {
+    if (!getcwd(full, PATH_MAX)) return false;
+  } else {
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd);
+    const ssize_t n = readlink(link, full, PATH_MAX - 1);
+    if (n <= 0) return false;
+    full[n] = 0;
+  }
+  const size_t used = strlen(full);
+  snprintf(full + used, sizeof full - used, "/%s", path);
+  return Beneath(s, full);
+}
+
+// The file a stat call looks at: an empty path with AT_EMPTY_PATH is the descriptor itself.
+bool StatBeneath(int dirfd, const char* path, int flags) {
+  const char* name = path;  // declared never null, but compared all the same
+  if (!name) return false;
+  if ((flags & AT_EMPTY_PATH) && !name[0]) return FdBeneath(Get(), dirfd);
+  return AtBeneath(Get(), dirfd, name);
 }
 
 // Whether this call fails (errno is then set).
@@ -175,6 +195,59 @@ int openat64(int dirfd, const char* path, int flags, ...) {
   NEXT("openat64", int (*)(int, const char*, int, ...));
   if (Fail("openat", AtBeneath(Get(), dirfd, path))) return -1;
   return next(dirfd, path, flags, mode);
+}
+
+// The kernel's open beneath a folder (openat2), which has no wrapper in the C library: the
+// program calls it through syscall(2). Every other system call passes on untouched.
+long syscall(long number, ...) {
+  va_list args;
+  va_start(args, number);
+  long a[6];
+  for (long& arg : a) arg = va_arg(args, long);
+  va_end(args);
+  NEXT("syscall", long (*)(long, ...));
+#ifdef SYS_openat2
+  if (number == SYS_openat2 && Fail("openat2", AtBeneath(Get(), static_cast<int>(a[0]),
+                                                         reinterpret_cast<const char*>(a[1]))))
+    return -1;
+#endif
+  return next(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+}
+
+int stat(const char* path, struct stat* out) {
+  NEXT("stat", int (*)(const char*, struct stat*));
+  if (Fail("stat", Beneath(Get(), path))) return -1;
+  return next(path, out);
+}
+
+int lstat(const char* path, struct stat* out) {
+  NEXT("lstat", int (*)(const char*, struct stat*));
+  if (Fail("stat", Beneath(Get(), path))) return -1;
+  return next(path, out);
+}
+
+int fstatat(int dirfd, const char* path, struct stat* out, int flags) {
+  NEXT("fstatat", int (*)(int, const char*, struct stat*, int));
+  if (Fail("stat", StatBeneath(dirfd, path, flags))) return -1;
+  return next(dirfd, path, out, flags);
+}
+
+int fstatat64(int dirfd, const char* path, struct stat64* out, int flags) {
+  NEXT("fstatat64", int (*)(int, const char*, struct stat64*, int));
+  if (Fail("stat", StatBeneath(dirfd, path, flags))) return -1;
+  return next(dirfd, path, out, flags);
+}
+
+int statx(int dirfd, const char* path, int flags, unsigned mask, struct statx* out) {
+  NEXT("statx", int (*)(int, const char*, int, unsigned, struct statx*));
+  if (Fail("stat", StatBeneath(dirfd, path, flags))) return -1;
+  return next(dirfd, path, flags, mask, out);
+}
+
+int flock(int fd, int operation) {
+  NEXT("flock", int (*)(int, int));
+  if (Fail("flock", FdBeneath(Get(), fd))) return -1;
+  return next(fd, operation);
 }
 
 int mkostemp(char* tmpl, int flags) {
