@@ -372,6 +372,7 @@ TEST_F(Zip, FilesPackedAheadAreDeflatedAsTheLibraryWould) {
   }
   files.emplace_back("EMPTY.TXT", "");
   files.emplace_back("BIG.TXT", big);
+  files.emplace_back("HUGE.TXT", std::string(17 << 20, 'h'));  // too large to be packed ahead
   for (const auto& [name, data] : files) WriteHost("C/WORK/IN/" + name, data);
 
   const std::string out = Output("PKZIP C:\\WORK\\ALL.ZIP C:\\WORK\\IN\\*.*");

@@ -21,8 +21,8 @@ struct Packer::Entry {
   time_t mtime = 0;
   dev_t dev = 0;
   ino_t ino = 0;
-  size_t position = SIZE_MAX;        // in the packer's order, once started
-  bool taken = false, done = false;  // under the packer's lock
+  size_t position = SIZE_MAX;                          // in the packer's order, once started
+  bool taken = false, done = false, released = false;  // under the packer's lock
   // What the packing left: the deflated data, the size read and its CRC, or the failure.
   std::vector<char> packed;
   zip_uint64_t read = 0, offset = 0;
@@ -34,9 +34,13 @@ struct Packer::Entry {
 namespace {
 
 // The files packed here are read whole into memory; larger ones the library reads in pieces.
-constexpr zip_uint64_t kLargestPacked = 1 << 20;
-// How many entries the workers may have packed past the one the library is writing.
+constexpr zip_uint64_t kLargestPacked = 16 << 20;
+// How far the workers may go past the entry the library is writing: in entries, and in bytes
+// of files being packed or waiting packed.
 constexpr size_t kAhead = 64;
+constexpr zip_uint64_t kBytesAhead = 64 << 20;
+// A worker's read buffer larger than this is given back once used.
+constexpr size_t kKeptBuffer = 4 << 20;
 // As the library deflates (so the archive's bytes are the ones it would write itself).
 constexpr int kMemLevel = MAX_MEM_LEVEL;
 
@@ -195,13 +199,17 @@ void Packer::Work() {
       std::unique_lock<std::mutex> hold(lock_);
       changed_.wait(hold, [this] {
         while (next_ < order_.size() && order_[next_]->taken) ++next_;
-        return stopping_ || next_ >= order_.size() || next_ < writing_ + kAhead;
+        if (stopping_ || next_ >= order_.size()) return true;
+        const bool room = next_ == writing_ || pending_ + order_[next_]->size <= kBytesAhead;
+        return next_ < writing_ + kAhead && room;
       });
       if (stopping_ || next_ >= order_.size()) break;
       e = order_[next_++];
       e->taken = true;
+      pending_ += e->size;
     }
     Pack(*e, z, data);
+    if (data.capacity() > kKeptBuffer) std::vector<char>().swap(data);
     {
       std::lock_guard<std::mutex> hold(lock_);
       e->done = true;
@@ -219,9 +227,11 @@ void Packer::Await(Entry& e) {
   }
   if (!e.taken) {
     e.taken = true;
+    pending_ += e.size;
     hold.unlock();
     if (askingReady_) {
       Pack(e, asking_, askingData_);
+      if (askingData_.capacity() > kKeptBuffer) std::vector<char>().swap(askingData_);
     } else {
       e.zipError = ZIP_ER_MEMORY;
     }
@@ -231,6 +241,16 @@ void Packer::Await(Entry& e) {
     return;
   }
   changed_.wait(hold, [&e] { return e.done; });
+}
+
+void Packer::Release(Entry& e) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (e.taken && !e.released) pending_ -= e.size;
+    e.released = true;
+    std::vector<char>().swap(e.packed);  // written: its memory goes
+  }
+  changed_.notify_all();
 }
 
 void Packer::Pack(Entry& e, z_stream& z, std::vector<char>& data) {
@@ -307,7 +327,7 @@ zip_int64_t PackedCallback(void* state, void* data, zip_uint64_t len, zip_source
     case ZIP_SOURCE_ERROR:
       return zip_error_to_data(&e.error, data, len);
     case ZIP_SOURCE_FREE:
-      std::vector<char>().swap(e.packed);  // written: its memory goes
+      e.packer->Release(e);
       zip_error_fini(&e.error);
       return 0;
     case ZIP_SOURCE_SUPPORTS:

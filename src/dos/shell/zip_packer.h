@@ -58,6 +58,8 @@ class Packer {
   // For the sources: packs `e` on this thread unless a worker took it, then waits until it is
   // packed; the workers may go on up to a bounded number of entries past it.
   void Await(Entry& e);
+  // For the sources: the library is done with `e`, whose packed data goes.
+  void Release(Entry& e);
 
  private:
   void Work();
@@ -72,6 +74,7 @@ class Packer {
   std::vector<Entry*> order_;  // in archive order once started
   size_t next_ = 0;            // the next in order_ a worker takes
   size_t writing_ = 0;         // the position in order_ the library has reached
+  zip_uint64_t pending_ = 0;   // bytes of the files taken and not yet written
   bool stopping_ = false;
   std::vector<std::thread> workers_;
   z_stream asking_{};  // for the entries packed by the asking thread
