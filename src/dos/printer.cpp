@@ -7,7 +7,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,73 @@ class FilePrinter : public Printer {
   std::vector<char> pending_;
 };
 
+constexpr const char* kCupsText = "text/plain;charset=utf-8";
+
+// PostScript and PDF go raw even when they read as text.
+bool HasDocumentHeader(std::string_view start) {
+  return start.starts_with("%!") || start.starts_with("%PDF");
+}
+
+// A byte that makes a job binary: a control byte other than tab, line feed, carriage return
+// and form feed.
+bool EndsText(unsigned char c) {
+  return (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F;
+}
+
+// The bytes of one job, kept in an unnamed temporary file rather than in memory, however long
+// the job (a whole disk's file, say), until the job is handed over whole; it notes on the way
+// whether the job is text.
+class JobSpool {
+ public:
+  JobSpool() {
+    file_ = std::tmpfile();
+    failed_ = file_ == nullptr;
+  }
+  ~JobSpool() {
+    if (file_) std::fclose(file_);
+  }
+  JobSpool(const JobSpool&) = delete;
+  JobSpool& operator=(const JobSpool&) = delete;
+
+  void Put(uint8_t byte) {
+    if (head_.size() < 4) head_ += static_cast<char>(byte);
+    if (EndsText(byte)) text_ = false;
+    buffer_.push_back(static_cast<char>(byte));
+    if (buffer_.size() >= kPiece) Flush();
+  }
+  // Whether every byte reached the file.
+  bool Complete() {
+    Flush();
+    return !failed_;
+  }
+  bool IsText() const { return text_ && !HasDocumentHeader(head_); }
+  // Hands the bytes to `send` in pieces, in order; false when a read or `send` fails.
+  template <typename F>
+  bool ForEachPiece(F&& send) {
+    if (!Complete() || std::fseek(file_, 0, SEEK_SET) != 0) return false;
+    std::vector<char> piece(kPiece);
+    for (;;) {
+      const size_t n = std::fread(piece.data(), 1, piece.size(), file_);
+      if (n > 0 && !send(std::string_view(piece.data(), n))) return false;
+      if (n < piece.size()) return !std::ferror(file_);
+    }
+  }
+
+ private:
+  static constexpr size_t kPiece = 65536;
+  void Flush() {
+    if (!failed_ && !buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
+      failed_ = true;
+    buffer_.clear();
+  }
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+  bool text_ = true;
+  std::string head_;
+  std::vector<char> buffer_;
+};
+
 // The printing library, loaded when the first print or status query needs it rather than at
 // start: it brings a few dozen libraries of its own with it, which every start would pay for.
 // Null when it cannot be loaded (the printer is then not ready).
@@ -117,14 +187,17 @@ class CupsPrinter : public Printer {
     jobStatus_ = Query();
     inJob_ = true;
     title_ = title;
-    data_.clear();
+    spool_ = std::make_unique<JobSpool>();
   }
-  void Put(uint8_t byte) override { data_.push_back(static_cast<char>(byte)); }
+  void Put(uint8_t byte) override {
+    if (spool_) spool_->Put(byte);
+  }
   int End(bool complete) override {
     inJob_ = false;
+    const std::unique_ptr<JobSpool> spool = std::move(spool_);
     if (!complete) return 0;
     if (jobStatus_ != kPrnReadyStatus) return -jobStatus_;
-    return Submit() ? 0 : -kNotReady;
+    return spool && Submit(*spool) ? 0 : -kNotReady;
   }
 
  private:
@@ -139,56 +212,87 @@ class CupsPrinter : public Printer {
     cups->freeDests(1, dest);
     return ready ? kPrnReadyStatus : kNotReady;
   }
-  bool Submit() {
+  bool Submit(JobSpool& spool) {
     const CupsLibrary* cups = Cups();
-    if (!cups) return false;
+    if (!cups || !spool.Complete()) return false;
     cups_dest_t* dest = cups->getNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
     if (!dest) return false;
     std::string name = dest->name;
     cups->freeDests(1, dest);
     int job = cups->createJob(CUPS_HTTP_DEFAULT, name.c_str(), title_.c_str(), 0, nullptr);
     if (job <= 0) return false;
-    const CupsDocument doc = CupsDocumentOf(std::string_view(data_.data(), data_.size()));
+    const bool text = spool.IsText();
     if (cups->startDocument(CUPS_HTTP_DEFAULT, name.c_str(), job, title_.c_str(),
-                            doc.format.c_str(), 1) != HTTP_STATUS_CONTINUE)
+                            text ? kCupsText : CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
       return false;
-    bool ok = cups->writeRequestData(CUPS_HTTP_DEFAULT, doc.data.data(), doc.data.size()) ==
-              HTTP_STATUS_CONTINUE;
+    const auto send = [&](std::string_view data) {
+      return data.empty() || cups->writeRequestData(CUPS_HTTP_DEFAULT, data.data(), data.size()) ==
+                                 HTTP_STATUS_CONTINUE;
+    };
+    CupsTextConverter converter;
+    std::string converted;
+    bool ok = spool.ForEachPiece([&](std::string_view piece) {
+      if (!text) return send(piece);
+      converted.clear();
+      converter.Add(piece, converted);
+      return send(converted);
+    });
+    if (ok && text) {
+      converted.clear();
+      converter.Finish(converted);
+      ok = send(converted);
+    }
     ok = cups->finishDocument(CUPS_HTTP_DEFAULT, name.c_str()) == IPP_STATUS_OK && ok;
     return ok;
   }
   bool inJob_ = false;
   uint8_t jobStatus_ = kNotReady;
   std::string title_;
-  std::vector<char> data_;
+  std::unique_ptr<JobSpool> spool_;
 };
 
 bool IsPrintableText(std::string_view bytes) {
-  if (bytes.starts_with("%!") || bytes.starts_with("%PDF")) return false;
-  for (char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F) return false;
-  }
+  if (HasDocumentHeader(bytes)) return false;
+  for (char ch : bytes)
+    if (EndsText(static_cast<unsigned char>(ch))) return false;
   return true;
 }
 
 }  // namespace
 
+void CupsTextConverter::Add(std::string_view bytes, std::string& out) {
+  size_t start = 0;
+  // The runs between control bytes are converted; the control bytes stay what they are, but
+  // for the CR of a CR LF, which may end one piece while its LF begins the next.
+  for (size_t k = 0; k < bytes.size(); ++k) {
+    const char ch = bytes[k];
+    if (carriedCr_) {
+      carriedCr_ = false;
+      if (ch != '\n') out += '\r';
+    }
+    if (static_cast<unsigned char>(ch) >= 0x20) continue;
+    out += platform::Cp437ToUtf8(bytes.substr(start, k - start));
+    start = k + 1;
+    if (ch == '\r')
+      carriedCr_ = true;
+    else
+      out += ch;
+  }
+  out += platform::Cp437ToUtf8(bytes.substr(std::min(start, bytes.size())));
+}
+
+void CupsTextConverter::Finish(std::string& out) {
+  if (carriedCr_) out += '\r';
+  carriedCr_ = false;
+}
+
 CupsDocument CupsDocumentOf(std::string_view bytes) {
   if (!IsPrintableText(bytes)) return {CUPS_FORMAT_RAW, std::string(bytes)};
-  CupsDocument doc{"text/plain;charset=utf-8", {}};
+  CupsDocument doc{kCupsText, {}};
   doc.data.reserve(bytes.size());
-  size_t start = 0;
-  // The runs between control bytes are converted; the control bytes stay what they are.
-  for (size_t k = 0; k <= bytes.size(); ++k) {
-    if (k < bytes.size() && static_cast<unsigned char>(bytes[k]) >= 0x20) continue;
-    doc.data += platform::Cp437ToUtf8(bytes.substr(start, k - start));
-    if (k < bytes.size()) {
-      const bool crlf = bytes[k] == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n';
-      if (!crlf) doc.data += bytes[k];
-    }
-    start = k + 1;
-  }
+  CupsTextConverter converter;
+  converter.Add(bytes, doc.data);
+  converter.Finish(doc.data);
   return doc;
 }
 

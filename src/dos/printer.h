@@ -50,6 +50,18 @@ struct CupsDocument {
 };
 CupsDocument CupsDocumentOf(std::string_view bytes);
 
+// The text conversion of CupsDocumentOf piece by piece, for a job too long to hold whole: the
+// pieces in order to Add, then Finish. A CR that ends one piece and the LF that begins the
+// next are one CR LF.
+class CupsTextConverter {
+ public:
+  void Add(std::string_view bytes, std::string& out);
+  void Finish(std::string& out);
+
+ private:
+  bool carriedCr_ = false;
+};
+
 // The printer of an `lpt1` setting. A malformed setting gives nullptr and the reason in
 // `error`.
 std::unique_ptr<Printer> MakePrinter(std::string_view setting, std::string* error = nullptr);

@@ -1149,5 +1149,42 @@ TEST(CupsDocument, TextGoesAsUtf8AndAnythingElseRaw) {
   }
 }
 
+// A long job is converted piece by piece as it is sent: cut anywhere, even between the CR and
+// the LF of a line end, it comes out as the whole would.
+TEST(CupsDocument, TextConvertedInPiecesIsTheWholeConverted) {
+  const std::string text = "a\r\nb\r\r\ncaf\x82\rx\r\n\r";
+  const std::string whole = CupsDocumentOf(text).data;
+  EXPECT_EQ(whole, "a\nb\r\ncaf\u00e9\rx\n\r");
+  for (size_t cut = 0; cut <= text.size(); ++cut) {
+    for (size_t second = cut; second <= text.size(); ++second) {
+      CupsTextConverter converter;
+      std::string out;
+      converter.Add(std::string_view(text).substr(0, cut), out);
+      converter.Add(std::string_view(text).substr(cut, second - cut), out);
+      converter.Add(std::string_view(text).substr(second), out);
+      converter.Finish(out);
+      EXPECT_EQ(out, whole) << cut << " " << second;
+    }
+  }
+}
+
+// The bytes of a print job wait in a temporary file, not in memory: a job as long as a large
+// file does not grow the program by its length.
+TEST(CupsDocument, AJobIsSpooledOutsideTheMemory) {
+  std::unique_ptr<Printer> printer = MakePrinter("cups");
+  ASSERT_TRUE(printer);
+  // Heap in use, with the large blocks the allocator maps on their own.
+  const auto inUse = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  printer->Begin("long");
+  const size_t before = inUse();
+  for (int i = 0; i < (32 << 20); ++i) printer->Put(static_cast<uint8_t>('a' + i % 26));
+  const size_t during = inUse();
+  printer->End(false);
+  EXPECT_LT(during, before + (1 << 20));
+}
+
 }  // namespace
 }  // namespace dos
