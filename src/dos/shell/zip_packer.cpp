@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <system_error>
 
 #include "dos/shell/zip_support.h"
@@ -24,7 +26,10 @@ struct Packer::Entry {
   size_t position = SIZE_MAX;                          // in the packer's order, once started
   bool taken = false, done = false, released = false;  // under the packer's lock
   // What the packing left: the deflated data, the size read and its CRC, or the failure.
-  std::vector<char> packed;
+  // Room for the most deflate can make of the file, uninitialized: only the pages it writes
+  // are ever touched.
+  std::unique_ptr<char[]> packed;
+  zip_uint64_t packedSize = 0;
   zip_uint64_t read = 0, offset = 0;
   uLong crc = 0;
   int zipError = 0, sysError = 0;
@@ -82,7 +87,7 @@ zip_int64_t StatPacked(Packer::Entry& e, void* data, zip_uint64_t len) {
   auto* st = static_cast<zip_stat_t*>(data);
   zip_stat_init(st);
   st->size = e.read;
-  st->comp_size = e.packed.size();
+  st->comp_size = e.packedSize;
   st->crc = static_cast<zip_uint32_t>(e.crc);
   st->comp_method = ZIP_CM_DEFLATE;
   st->encryption_method = ZIP_EM_NONE;
@@ -248,7 +253,7 @@ void Packer::Release(Entry& e) {
     std::lock_guard<std::mutex> hold(lock_);
     if (e.taken && !e.released) pending_ -= e.size;
     e.released = true;
-    std::vector<char>().swap(e.packed);  // written: its memory goes
+    e.packed.reset();  // written: its memory goes
   }
   changed_.notify_all();
 }
@@ -286,17 +291,22 @@ void Packer::Pack(Entry& e, z_stream& z, std::vector<char>& data) {
   e.read = size;
   e.crc = crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.data()), size);
   deflateReset(&z);
-  e.packed.resize(deflateBound(&z, size));
-  z.next_in = reinterpret_cast<Bytef*>(data.data());
-  z.avail_in = size;
-  z.next_out = reinterpret_cast<Bytef*>(e.packed.data());
-  z.avail_out = static_cast<uInt>(e.packed.size());
-  if (deflate(&z, Z_FINISH) != Z_STREAM_END) {
-    e.zipError = ZIP_ER_INTERNAL;
-    e.packed.clear();
+  const uLong room = deflateBound(&z, size);
+  e.packed.reset(new (std::nothrow) char[room]);
+  if (!e.packed) {
+    e.zipError = ZIP_ER_MEMORY;
     return;
   }
-  e.packed.resize(z.total_out);
+  z.next_in = reinterpret_cast<Bytef*>(data.data());
+  z.avail_in = size;
+  z.next_out = reinterpret_cast<Bytef*>(e.packed.get());
+  z.avail_out = static_cast<uInt>(room);
+  if (deflate(&z, Z_FINISH) != Z_STREAM_END) {
+    e.zipError = ZIP_ER_INTERNAL;
+    e.packed.reset();
+    return;
+  }
+  e.packedSize = z.total_out;
 }
 
 namespace {
@@ -315,8 +325,8 @@ zip_int64_t PackedCallback(void* state, void* data, zip_uint64_t len, zip_source
       e.offset = 0;
       return 0;
     case ZIP_SOURCE_READ: {
-      const zip_uint64_t n = std::min<zip_uint64_t>(len, e.packed.size() - e.offset);
-      std::memcpy(data, e.packed.data() + e.offset, n);
+      const zip_uint64_t n = std::min<zip_uint64_t>(len, e.packedSize - e.offset);
+      std::memcpy(data, e.packed.get() + e.offset, n);
       e.offset += n;
       return static_cast<zip_int64_t>(n);
     }

@@ -1,5 +1,7 @@
 #include "dos/shell/zip_support.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <thread>
@@ -50,7 +52,14 @@ std::string EntryName(zip_t* zip, zip_uint64_t index) {
 }
 
 unsigned ZipWorkerCount() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  // The cores this process may run on (a container or taskset may give it fewer than there
+  // are).
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  const int usable = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0
+                         ? CPU_COUNT(&cpus)
+                         : static_cast<int>(std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::clamp(usable, 1, 4));
 }
 
 std::string Ratio(zip_uint64_t size, zip_uint64_t packed) {
