@@ -1,6 +1,7 @@
 #include "ui/help.h"
 
 #include <fstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +75,22 @@ struct NormalFontOnExit {
   ~NormalFontOnExit() { SelectFont8x8(ui); }
 };
 
+// A line longer than the panel could ever show is kept only this far, the rest passed over:
+// a help file that is not one (a single line of gigabytes) cannot fill the memory.
+constexpr size_t kMaxHelpLine = 256;
+
+// One line of the help text, without its line feed; false at the end of the text.
+bool ReadHelpLine(std::istream& in, std::string& line) {
+  line.clear();
+  bool any = false;
+  for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() < kMaxHelpLine) line += static_cast<char>(c);
+  }
+  return any;
+}
+
 // The lines firstLine..lastLine of the help text, read from its start, trailing blanks
 // removed.
 std::vector<std::string> ReadTopic(std::istream& in, const std::string& path,
@@ -81,7 +98,7 @@ std::vector<std::string> ReadTopic(std::istream& in, const std::string& path,
   std::vector<std::string> lines;
   std::string line;
   for (int n = 1; n <= topic.lastLine; ++n) {
-    if (!std::getline(in, line))
+    if (!ReadHelpLine(in, line))
       throw HelpFileError(path + ": the help text ends before line " + std::to_string(n));
     if (n < topic.firstLine) continue;
     if (!line.empty() && line.back() == '\r') line.pop_back();

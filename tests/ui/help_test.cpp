@@ -1,6 +1,9 @@
 #include "ui/help.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -225,6 +228,45 @@ TEST_F(HelpTest, MissingOrShortHelpTextIsAnError) {
   Click(20, 15);
   Key("x");
   EXPECT_NO_THROW(ShowHelp(ui, shortFile, key, scan, 250, 150, 0));
+}
+
+// A help file with a line of 64 MiB is read in a fixed memory: the topics after it still show,
+// in a process whose data may not grow by half that line.
+TEST_F(HelpTest, AHugeLineIsPassedOverInAFixedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own memory has no data limit to run under";
+#else
+  const std::string file = WriteHelp(dir.path(), kHelpLines, {{1, std::string(64 << 20, 'x')}});
+  Click(20, 15);
+  Key("x");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::ifstream status("/proc/self/status");
+    long dataKb = 0;
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmData:", 0) == 0) dataKb = std::atol(line.c_str() + 7);
+    const rlim_t limit = static_cast<rlim_t>(dataKb + (32 << 10)) * 1024;
+    const struct rlimit data = {limit, limit};
+    if (dataKb == 0 || setrlimit(RLIMIT_DATA, &data) != 0) _exit(2);
+    std::string key;
+    int scan = 0;
+    std::fill_n(machine.display.Page(0), 640 * 350, 1);
+    try {
+      ShowHelp(ui, file, key, scan, 250, 150, 0);
+    } catch (...) {
+      _exit(1);
+    }
+    const Screen actual = Snapshot(), expected = Expected({"Line 27", "Line 28"}, 130);
+    for (int y = 0; y < 350; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (OutsideMarker(x, y) && actual[y * 640 + x] != expected[y * 640 + x]) _exit(3);
+    _exit(0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);  // 1: out of memory, 3: the topic not shown
+#endif
 }
 
 // The topic table: every line from 1 to 215 belongs to exactly one topic or is a separator,
