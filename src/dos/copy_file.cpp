@@ -1,6 +1,6 @@
-// The file copy: the whole file written under a temporary name beside the target and renamed
-// over it only once it is complete and closed, so a full disk or a read error never leaves
-// a partial file or damages the file it was to replace.
+// The file copy: the whole file written without a name (a new file) or under a temporary name
+// beside the target (a replacement) and put at its name only once it is complete, so a full
+// disk or a read error never leaves a partial file or damages the file it was to replace.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,12 +61,28 @@ bool CannotHoldMetadata(int err) {
   return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP;
 }
 
+// The tail of the next temporary name: a sequence of the program's own, seeded once per run
+// from the kernel's random numbers, so that a name costs no call and two running copies of the
+// program (or a name someone else took) rarely meet; O_EXCL settles the rest.
+uint64_t NextTempBits() {
+  static uint64_t state = [] {
+    uint64_t seed = 0;
+    if (getrandom(&seed, sizeof seed, 0) != sizeof seed)
+      seed = static_cast<uint64_t>(getpid()) << 32 ^ static_cast<uint64_t>(time(nullptr));
+    return seed;
+  }();
+  // splitmix64: every step gives well-mixed bits of a new counter value.
+  uint64_t z = (state += 0x9E3779B97F4A7C15u);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
 int CreateTemp(int dirFd, mode_t mode, TempFile& temp) {
   static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name(kTempPrefix);
-    uint64_t bits = 0;
-    if (getrandom(&bits, sizeof bits, 0) != sizeof bits) bits = static_cast<uint64_t>(rand());
+    uint64_t bits = NextTempBits();
     for (size_t i = 0; i < kTempTail; ++i, bits /= 62) name += kChars[bits % 62];
     int fd = openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0 && errno == EEXIST) continue;
@@ -165,6 +182,9 @@ int CopyRange(int in, int out, uint64_t offset, uint64_t end, CopyState& c) {
     pos += n;
     c.done += static_cast<uint64_t>(n);
     if (*c.progress) (*c.progress)(c.done);
+    // The file is copied as long as it was when opened: a small file takes one call, not a
+    // second one to find its end. An empty size (a pseudo file) is read to its end.
+    if (end == UINT64_MAX && c.size > 0 && static_cast<uint64_t>(pos) >= c.size) return 0;
   }
   return 0;
 }
@@ -233,64 +253,124 @@ int Dos::CopyFileAs(std::string_view source, std::string_view dir, std::string_v
 }
 
 int Dos::CopyInto(std::string_view source, const Resolved& to) {
-  Resolved from;
-  HostAt fromAt;
-  if (int err = FileAt(source, true, from, fromAt); err != kOk) return Finish(err);
-  // Opened without waiting: a FIFO put in the file's place since it was listed must not block
-  // the copy; it is refused.
-  Fd in{OpenRegularAt(fromAt.dir.fd, fromAt.name.c_str(), O_RDONLY)};
-  if (in.fd < 0)
-    return Finish(errno == EINVAL || errno == ELOOP ? kAccessDenied : HostError(errno));
+  const Resolved from = ResolveInternal(source);
+  if (from.error) return Finish(from.error);
+  if (from.isDirectory) return Finish(kAccessDenied);
+  Fd in;
   struct stat sst {};
-  if (fstat(in.fd, &sst) != 0) return Finish(HostError(errno));
-
+  if (int err = OpenSource(from, in.fd, sst); err != kOk) return Finish(err);
   if (to.error && to.error != kFileNotFound) return Finish(to.error);
   if (to.isDirectory) return Finish(kAccessDenied);
+  if (to.error == kFileNotFound) {
+    bool retry = false;
+    const int err = CopyToNew(in.fd, sst, to, retry);
+    if (!retry) return Finish(err);
+  }
+  return Finish(CopyReplacing(in.fd, sst, to));
+}
+
+int Dos::OpenSource(const Resolved& from, int& in, struct stat& st) {
+  // Opened without waiting: a FIFO put in the file's place since it was listed must not block
+  // the copy; it is refused. Not through a link at first: a link is followed only by the walk
+  // that keeps it beneath the drive.
+  HostAt owned;
+  int dirFd = -1;
+  bool fresh = false;
+  if (int err = FolderOf(from, owned, dirFd, fresh); err != kOk) return err;
+  in = OpenRegularAt(dirFd, owned.name.c_str(), O_RDONLY, &st);
+  if (in >= 0) return kOk;
+  if (errno != ELOOP) return errno == EINVAL ? kAccessDenied : HostError(errno);
+  HostAt at;
+  if (int err = At(from, true, at); err != kOk) return err;
+  in = OpenRegularAt(at.dir.fd, at.name.c_str(), O_RDONLY, &st);
+  if (in >= 0) return kOk;
+  return errno == EINVAL || errno == ELOOP ? kAccessDenied : HostError(errno);
+}
+
+int Dos::CopyToNew(int in, const struct stat& sst, const Resolved& to, bool& retry) {
+  // Cleared by the first kernel that links a descriptor only for a privileged caller.
+  static bool linksDescriptors = true;
+  retry = !linksDescriptors;
+  if (retry) return kOk;
+  auto fail = [this](int err) { return IsDiskFull(err) ? -1 : HostError(err); };
+  HostAt owned;
+  int dirFd = -1;
+  bool fresh = false;
+  if (int err = FolderOf(to, owned, dirFd, fresh); err != kOk) return err;
+  if (fresh) CleanStaleTemporaries(dirFd);
+  // The copy is made without a name and given one only when whole: nothing half-written ever
+  // stands under a name, a killed run leaves nothing behind, and the link fails rather than
+  // replace a file that appeared meanwhile. A new copy gets the source's permission bits
+  // through the umask, as a new file would.
+  Fd out{openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, sst.st_mode & 0777)};
+  if (out.fd < 0) {
+    // A file system without unnamed files (FAT, some network ones) takes a named temporary.
+    retry = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
+    return retry ? kOk : fail(errno);
+  }
+  if (copyProgress) copyProgress(0);
+  if (int err = CopyData(in, out.fd, sst, copyProgress); err != 0) return fail(err);
+  timespec times[2] = {{0, UTIME_OMIT}, sst.st_mtim};
+  if (futimens(out.fd, times) != 0 && !CannotHoldMetadata(errno)) return fail(errno);
+  if (linkat(out.fd, "", dirFd, owned.name.c_str(), AT_EMPTY_PATH) != 0) {
+    // Something stands at the name now (a file another program made, a link): whether it is
+    // replaced is decided as for a listed one.
+    if (errno == ENOENT) linksDescriptors = false;
+    retry = errno == EEXIST || errno == ENOENT;
+    return retry ? kOk : fail(errno);
+  }
+  if (out.Close() != 0) {
+    // The data may not all have reached the file: the name goes again.
+    const int err = errno;
+    unlinkat(dirFd, owned.name.c_str(), 0);
+    return fail(err);
+  }
+  const EntryType made = EntryType::kFile;
+  NoteChange(to.hostPath, &made);
+  return kOk;
+}
+
+int Dos::CopyReplacing(int in, const struct stat& sst, const Resolved& to) {
+  auto fail = [this](int err) { return IsDiskFull(err) ? -1 : HostError(err); };
   // A link at the target stays a link: the file it names (inside the drive) is the one
   // replaced, in its own folder.
   HostAt toAt;
-  if (int err = At(to, true, toAt); err != kOk) return Finish(err);
+  if (int err = At(to, true, toAt); err != kOk) return err;
   const char* name = toAt.name.c_str();
   struct stat tst {};
   Fd old;
   const bool replacing = fstatat(toAt.dir.fd, name, &tst, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!replacing && errno != ENOENT) return Finish(HostError(errno));
+  if (!replacing && errno != ENOENT) return HostError(errno);
   if (replacing) {
-    if (!S_ISREG(tst.st_mode) || platform::IsReadOnlyMode(tst.st_mode))
-      return Finish(kAccessDenied);
+    if (!S_ISREG(tst.st_mode) || platform::IsReadOnlyMode(tst.st_mode)) return kAccessDenied;
     // Copying a file onto itself would replace it with itself at best.
-    if (tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) return Finish(kAccessDenied);
+    if (tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) return kAccessDenied;
     old.fd = OpenRegularAt(toAt.dir.fd, name, O_RDONLY);
   } else if (to.error == kOk) {
-    return Finish(kAccessDenied);  // listed, yet nothing stands there now
+    return kAccessDenied;  // listed, yet nothing stands there now
   }
 
   CleanStaleTemporaries(toAt.dir.fd);
   TempFile temp;
   // A new copy gets the source's permission bits through the umask, as a new file would.
-  if (int err = CreateTemp(toAt.dir.fd, sst.st_mode & 0777, temp); err != 0)
-    return Finish(IsDiskFull(err) ? -1 : HostError(err));
+  if (int err = CreateTemp(toAt.dir.fd, sst.st_mode & 0777, temp); err != 0) return fail(err);
   if (int err = replacing ? TakeOver(old.fd, tst, temp.file.fd) : 0; err != 0)
-    return Finish(HostError(err));
+    return HostError(err);
   old.Close();
   if (copyProgress) copyProgress(0);
-  if (int err = CopyData(in.fd, temp.file.fd, sst, copyProgress); err != 0)
-    return Finish(IsDiskFull(err) ? -1 : HostError(err));
-  in.Close();
+  if (int err = CopyData(in, temp.file.fd, sst, copyProgress); err != 0) return fail(err);
   timespec times[2] = {{0, UTIME_OMIT}, sst.st_mtim};
-  if (futimens(temp.file.fd, times) != 0 && !CannotHoldMetadata(errno))
-    return Finish(IsDiskFull(errno) ? -1 : HostError(errno));
-  if (temp.file.Close() != 0) return Finish(IsDiskFull(errno) ? -1 : HostError(errno));
+  if (futimens(temp.file.fd, times) != 0 && !CannotHoldMetadata(errno)) return fail(errno);
+  if (temp.file.Close() != 0) return fail(errno);
   // What stands there may have changed meanwhile: still only a regular file or nothing is
   // replaced.
   struct stat now {};
   if (fstatat(toAt.dir.fd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(now.st_mode))
-    return Finish(kAccessDenied);
-  if (PutInPlace(toAt.dir.fd, temp.name.c_str(), name, replacing) != 0)
-    return Finish(IsDiskFull(errno) ? -1 : HostError(errno));
+    return kAccessDenied;
+  if (PutInPlace(toAt.dir.fd, temp.name.c_str(), name, replacing) != 0) return fail(errno);
   temp.kept = true;
   Forget(to.hostPath);
-  return Finish(kOk);
+  return kOk;
 }
 
 void Dos::CleanStaleTemporaries(int dirFd) {

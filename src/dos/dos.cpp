@@ -383,10 +383,13 @@ std::shared_ptr<const DirSnapshot> Dos::Snapshot(int drive, const std::string& h
     DirSnapshot& s = *it->second;
     if (treeWalk_ && s.checkedInWalk == walkNumber_ && s.reusable && s.jail == jail)
       return it->second;
+    if (batchDepth_ && s.checkedInBatch == batchNumber_ && s.reusable && s.jail == jail)
+      return it->second;
     struct stat st {};
     if (s.reusable && s.jail == jail && stat(hostDir.c_str(), &st) == 0 && s.dev == st.st_dev &&
         s.ino == st.st_ino && SameStamp(s.mtime, st.st_mtim) && SameStamp(s.ctime, st.st_ctim)) {
       if (treeWalk_) s.checkedInWalk = walkNumber_;
+      if (batchDepth_) s.checkedInBatch = batchNumber_;
       return it->second;
     }
   }
@@ -395,6 +398,7 @@ std::shared_ptr<const DirSnapshot> Dos::Snapshot(int drive, const std::string& h
     cache_.erase(hostDir);
     return nullptr;
   }
+  if (batchDepth_) snap->checkedInBatch = batchNumber_;
   if (treeWalk_) {
     if (std::find(snap->types.begin(), snap->types.end(), EntryType::kDir) == snap->types.end()) {
       cache_.erase(hostDir);
@@ -408,6 +412,10 @@ std::shared_ptr<const DirSnapshot> Dos::Snapshot(int drive, const std::string& h
 }
 
 void Dos::NoteHostChange(const std::string& hostPath) {
+  NoteChange(hostPath, nullptr);
+}
+
+void Dos::NoteChange(const std::string& hostPath, const EntryType* made) {
   cache_.erase(hostPath);  // its own listing, when it is (or was) a folder
   const std::string dir = ParentHost(hostPath);
   auto it = cache_.find(dir);
@@ -424,6 +432,7 @@ void Dos::NoteHostChange(const std::string& hostPath) {
     if (fresh) {
       fresh->unverified = !fresh->reusable;
       fresh->reusable = true;
+      if (batchDepth_) fresh->checkedInBatch = batchNumber_;
       it->second = fresh;
     } else {
       cache_.erase(it);
@@ -431,6 +440,19 @@ void Dos::NoteHostChange(const std::string& hostPath) {
     return;
   }
   const std::string name = hostPath.substr(dir == "/" ? 1 : dir.size() + 1);
+  if (made && batchDepth_ && snap->checkedInBatch == batchNumber_) {
+    // A file this batch has just written, in a listing the batch trusts: noted as it is. The
+    // folder's stamps are left as they were, so the first look after the batch reads it again.
+    const bool listed = !IsProgramTemporary(name);
+    int index = snap->FindHost(name);
+    if (index >= 0 && (!listed || snap->types[index] != *made)) {
+      snap->Remove(static_cast<uint32_t>(index));
+      index = -1;
+    }
+    if (listed && index < 0) snap->Append(name, *made);
+    snap->unverified = true;
+    return;
+  }
   int fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   EntryType type = EntryType::kFile;
   errno = 0;
@@ -564,10 +586,13 @@ int Dos::CheckDrive(int index, bool probe) {
     return index < 2 && DriveExists(static_cast<char>('A' + index)) ? Critical(kCritNotReady)
                                                                     : kInvalidDrive;
   if (!probe) return kOk;
+  Drive& d = drives_[index];
+  if (batchDepth_ && d.checkedInBatch == batchNumber_) return kOk;
   struct stat st {};
   if (stat(root.c_str(), &st) != 0) return Critical(kCritNotReady);
   // Something that is not a folder stands for a disk that cannot be read.
   if (!S_ISDIR(st.st_mode)) return Critical(kCritGeneral);
+  if (batchDepth_) d.checkedInBatch = batchNumber_;
   return kOk;
 }
 
@@ -575,11 +600,13 @@ int Dos::CheckDrive(int index, bool probe) {
 
 int Dos::RootFd(int drive) {
   Drive& d = drives_[drive];
+  if (batchDepth_ && d.rootInBatch == batchNumber_ && d.rootFd >= 0) return d.rootFd;
   struct stat st {};
   if (d.root.empty() || stat(d.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     Critical(kCritNotReady);
     return -1;
   }
+  if (batchDepth_) d.rootInBatch = batchNumber_;
   if (d.rootFd >= 0 && d.rootDev == st.st_dev && d.rootIno == st.st_ino) return d.rootFd;
   if (d.rootFd >= 0) close(d.rootFd);
   d.rootFd = open(d.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

@@ -28,6 +28,8 @@
 #include "dos/config.h"
 #include "dos/errors.h"
 
+struct stat;
+
 namespace dos {
 
 class Printer;
@@ -87,6 +89,7 @@ struct SearchState;
 struct DirSnapshot;
 struct FolderNames;
 struct HostAt;
+enum class EntryType : uint8_t;
 class FileSearch {
  public:
   // Whether the record holds a current match.
@@ -247,6 +250,24 @@ class Dos {
   // program has just made, before a file that must survive is kept in it.
   int FlushDir(std::string_view path);
 
+  // One command over many files (COPY *.*, a tagged Copy or Move). While a Batch lives, what
+  // the layer checked once stands for the rest of the command: each drive's folder is checked
+  // once, a remembered listing once, and the folders its copies read and write stay open. Every
+  // check that keeps a file safe is still made on each host call (the guarded open, links
+  // followed only beneath the drive, a new file never put over one that appeared meanwhile);
+  // what another program changes in a folder meanwhile is seen by the next command. Batches
+  // nest: the outermost one counts.
+  class Batch {
+   public:
+    explicit Batch(Dos& dos) : dos_(dos) { dos_.BeginBatch(); }
+    ~Batch() { dos_.EndBatch(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    Dos& dos_;
+  };
+
   // ---- Drives, directories and disks ----
   // Sets `out` to the current drive letter ("C").
   void GetDrive(std::string& out) const;
@@ -338,6 +359,7 @@ class Dos {
     std::string realRoot;       // the root with its links resolved, found when first needed
     int rootFd = -1;            // the root's folder, every host call's starting point
     uint64_t rootDev = 0, rootIno = 0;
+    uint32_t checkedInBatch = 0, rootInBatch = 0;  // the batch that last checked the folder
   };
   struct CriticalScope;
   // A DOS path taken apart: drive index and the absolute list of DOS components.
@@ -386,6 +408,23 @@ class Dos {
   // file path would be (error 0 when it is listed there, 2 when not); returns 0 or the error.
   int ResolveHostTarget(std::string_view dir, std::string_view hostName, Resolved& out);
   int CopyInto(std::string_view source, const Resolved& to);
+  // The source of a copy opened (the guarded open) into `in` with its stat.
+  int OpenSource(const Resolved& from, int& in, struct stat& st);
+  // The copy of the open file `in` to the missing entry `to`, made without a name and given
+  // one only when whole; sets `retry` (and returns 0) when this way is not to be had and the
+  // copy is to be made as a replacement is.
+  int CopyToNew(int in, const struct stat& st, const Resolved& to, bool& retry);
+  // The copy that replaces what stands at `to` (or that goes where the way above is missing).
+  int CopyReplacing(int in, const struct stat& st, const Resolved& to);
+  // The folder that holds the entry `r` (not following a link standing at it) and the entry's
+  // name there: `dirFd` is `owned`'s or, in a batch, one the batch keeps open. `fresh` tells
+  // whether the folder was opened now rather than kept.
+  int FolderOf(const Resolved& r, HostAt& owned, int& dirFd, bool& fresh);
+  void BeginBatch();
+  void EndBatch();
+  // The program's own change at `hostPath`: `made`, when given, is what now stands there (a
+  // file it has just written), which need not be looked at again.
+  void NoteChange(const std::string& hostPath, const EntryType* made);
   // Clears a folder of copies left half-made by a run that was killed (once per folder and
   // run): what this program names its temporaries, older than this run and held by no one.
   void CleanStaleTemporaries(int dirFd);
@@ -406,6 +445,10 @@ class Dos {
   std::unordered_map<std::string, std::shared_ptr<FolderNames>> names_;
   timespec startedAt_{};  // when this run began: older temporaries are not its own
   std::unordered_map<uint64_t, std::vector<uint64_t>> cleanedFolders_;  // device -> inodes
+  int batchDepth_ = 0;
+  uint32_t batchNumber_ = 0;  // the running batch, or the last one
+  // The folders written into during the running batch: host path -> descriptor (O_PATH).
+  std::unordered_map<std::string, int> batchFolders_;
   std::unique_ptr<Printer> printer_;
 };
 

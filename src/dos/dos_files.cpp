@@ -274,6 +274,43 @@ bool Dos::FileExists(std::string_view path) {
   return file.fd >= 0;
 }
 
+// ---- Batches ----
+
+namespace {
+// Folders a batch keeps open at most (a tagged Copy out of many folders still goes into few).
+constexpr size_t kBatchFolders = 64;
+}  // namespace
+
+void Dos::BeginBatch() {
+  if (batchDepth_++ == 0) ++batchNumber_;
+}
+
+void Dos::EndBatch() {
+  if (--batchDepth_ > 0) return;
+  for (auto& [path, fd] : batchFolders_) close(fd);
+  batchFolders_.clear();
+}
+
+int Dos::FolderOf(const Resolved& r, HostAt& owned, int& dirFd, bool& fresh) {
+  const std::string dir = ParentHost(r.hostPath);
+  if (batchDepth_) {
+    if (auto it = batchFolders_.find(dir); it != batchFolders_.end()) {
+      dirFd = it->second;
+      owned.name = BaseOf(r.hostPath);
+      fresh = false;
+      return kOk;
+    }
+  }
+  if (int err = At(r, false, owned); err != kOk) return err;
+  dirFd = owned.dir.fd;
+  fresh = true;
+  if (batchDepth_ && batchFolders_.size() < kBatchFolders && owned.name == BaseOf(r.hostPath)) {
+    batchFolders_.emplace(dir, owned.dir.fd);
+    owned.dir.fd = -1;
+  }
+  return kOk;
+}
+
 int Dos::FileAt(std::string_view path, bool followLast, Resolved& r, HostAt& at) {
   r = ResolveInternal(path);
   if (r.error) return r.error;

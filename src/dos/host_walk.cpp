@@ -186,10 +186,11 @@ int WalkBeneath(int rootFd, const WalkRules& rules, std::string_view rel, bool f
     const std::string folder(slash == std::string_view::npos ? "" : rel.substr(0, slash));
     int fd = OpenFolderConfined(rootFd, folder);
     if (fd >= 0) {
+      // Only a link that is to be followed needs the walk by hand.
       struct stat st {};
-      const bool link =
-          fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-      if (!(link && followLast)) {
+      const bool link = followLast && fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISLNK(st.st_mode);
+      if (!link) {
         out.dir.fd = fd;
         out.name = name;
         return 0;
@@ -200,16 +201,19 @@ int WalkBeneath(int rootFd, const WalkRules& rules, std::string_view rel, bool f
   return WalkByHand(rootFd, rules, rel, followLast, out);
 }
 
-int OpenRegularAt(int dirFd, const char* name, int flags) {
+int OpenRegularAt(int dirFd, const char* name, int flags, struct stat* st) {
   int fd = openat(dirFd, name, flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  struct stat own {};
+  if (!st) st = &own;
+  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
     close(fd);
     errno = EINVAL;
     return -1;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // The status flags are the ones asked for: setting them clears O_NONBLOCK without reading
+  // them first.
+  fcntl(fd, F_SETFL, flags & (O_APPEND | O_ASYNC | O_DIRECT | O_NOATIME));
   return fd;
 }
 

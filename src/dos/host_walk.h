@@ -4,6 +4,8 @@
 // link cannot steer a read, a write or a removal out of the drive. Not for use outside
 // src/dos/.
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +40,7 @@ int WalkBeneath(int rootFd, const WalkRules& rules, std::string_view rel, bool f
 // The one open of a file the user named, relative to its folder: never through a link standing
 // at the name, without waiting on a FIFO or a device, and only a regular file is kept (EINVAL
 // otherwise). `flags` are open(2) access flags (O_CREAT and O_TRUNC are the caller's). Returns
-// the descriptor (blocking again), or -1 with errno.
-int OpenRegularAt(int dirFd, const char* name, int flags);
+// the descriptor (blocking again), or -1 with errno; `st`, when given, gets the file's stat.
+int OpenRegularAt(int dirFd, const char* name, int flags, struct stat* st = nullptr);
 
 }  // namespace dos

@@ -67,6 +67,7 @@ struct DirSnapshot {
   // lookups, read once more before it is listed whole.
   bool unverified = false;
   uint32_t checkedInWalk = 0;         // the tree walk that last checked it against its folder
+  uint32_t checkedInBatch = 0;        // the same for a batch (Dos::Batch)
   std::string hostText;               // the host names, each NUL-terminated, in the order read
   std::deque<std::string> addedText;  // the names of appended entries (they never move)
   std::vector<std::string_view> hostNames;

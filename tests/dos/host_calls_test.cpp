@@ -94,6 +94,19 @@ TEST_F(HostCallsTest, ALinkSwappedInOnTheWayNeverLeadsOutOfTheDrive) {
       {"copy target", true, [](Dos& d) { d.CopyFile("D:\\SRC.TXT", "D:\\SUB\\A.TXT"); }},
       {"copy source", false, [](Dos& d) { d.CopyFile("D:\\SUB\\A.TXT", "D:\\GOT.TXT"); }},
       {"copy source", true, [](Dos& d) { d.CopyFile("D:\\SUB\\A.TXT", "D:\\GOT.TXT"); }},
+      // In a batch the folders are walked once and kept: the first walk decides for the rest.
+      {"batched copy target", false,
+       [](Dos& d) {
+         Dos::Batch batch(d);
+         d.CopyFile("D:\\SRC.TXT", "D:\\SUB\\A.TXT");
+         d.CopyFile("D:\\SRC.TXT", "D:\\SUB\\B.TXT");
+       }},
+      {"batched copy source", true,
+       [](Dos& d) {
+         Dos::Batch batch(d);
+         d.CopyFile("D:\\SUB\\A.TXT", "D:\\GOT.TXT");
+         d.CopyFile("D:\\SUB\\A.TXT", "D:\\GOT2.TXT");
+       }},
       {"delete", false, [](Dos& d) { d.DeleteFile("D:\\SUB\\A.TXT"); }},
       {"delete", true, [](Dos& d) { d.DeleteFile("D:\\SUB\\A.TXT"); }},
   };
@@ -123,6 +136,7 @@ TEST_F(HostCallsTest, ALinkSwappedInOnTheWayNeverLeadsOutOfTheDrive) {
       std::string got = TempTree::Read(D("GOT.TXT"));
       ASSERT_NE(got, "secret") << "attempt " << i;
       ASSERT_EQ(TempTree::Read(secret), "secret") << "attempt " << i;
+      ASSERT_NE(TempTree::Read(D("GOT2.TXT")), "secret") << "attempt " << i;
       ASSERT_EQ(NamesIn(outside), std::vector<std::string>{"A.TXT"}) << "attempt " << i;
     }
     swapper.Stop();
@@ -253,6 +267,39 @@ TEST_F(HostCallsTest, StaleTemporariesAreHiddenAndCleanedUp) {
   EXPECT_EQ(NamesIn(D("")),
             (std::vector<std::string>{".tscopy-XyZ789", ".tscopy-notours", "NEW.TXT", "SRC.TXT"}));
   close(holder);
+}
+
+// A batch trusts the listings it read for the rest of the command, but never what stands at a
+// name: what another program puts there after the listing was read is treated as a listed
+// entry would be (a regular file is replaced, a link out of the drive or a read-only file is
+// refused), and the next command sees the folder as it is.
+TEST_F(HostCallsTest, ABatchTakesWhatAppearedAfterItsListingForWhatItIs) {
+  const std::string secret = t.File("outside/SECRET.TXT", "secret");
+  for (const char* name : {"A", "B", "C", "D"}) t.File(std::string("d/SRC/") + name + ".TXT", name);
+  t.Dir("d/DST");
+  {
+    Dos::Batch batch(dos());
+    ASSERT_EQ(dos().CopyFile("D:\\SRC\\A.TXT", "D:\\DST\\A.TXT"), 0);
+    EXPECT_EQ(dos().Resolve("D:\\DST\\A.TXT").error, 0);
+    t.File("d/DST/B.TXT", "theirs");
+    symlink(secret.c_str(), D("DST/C.TXT").c_str());
+    chmod(t.File("d/DST/D.TXT", "read-only").c_str(), 0444);
+    t.File("d/DST/X.TXT", "another program's");
+    EXPECT_EQ(dos().CopyFile("D:\\SRC\\B.TXT", "D:\\DST\\B.TXT"), 0);
+    EXPECT_EQ(dos().CopyFile("D:\\SRC\\C.TXT", "D:\\DST\\C.TXT"), kAccessDenied);
+    EXPECT_EQ(dos().CopyFile("D:\\SRC\\D.TXT", "D:\\DST\\D.TXT"), kAccessDenied);
+  }
+  EXPECT_EQ(TempTree::Read(D("DST/A.TXT")), "A");
+  EXPECT_EQ(TempTree::Read(D("DST/B.TXT")), "B");
+  EXPECT_EQ(TempTree::Read(D("DST/D.TXT")), "read-only");
+  EXPECT_EQ(TempTree::Read(secret), "secret");
+  EXPECT_EQ(NamesIn(D("DST")),
+            (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT", "D.TXT", "X.TXT"}));
+  std::vector<DirEntry> listed;
+  ASSERT_EQ(dos().ListDirectory("D:\\DST", listed), 0);
+  std::vector<std::string> names;
+  for (const DirEntry& e : listed) names.push_back(e.dosName);
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "A.TXT", "B.TXT", "D.TXT", "X.TXT"}));
 }
 
 }  // namespace

@@ -63,6 +63,8 @@ int CopyCommand(Interpreter& in, const ParsedLine& p, Io& io) {
   }
   const std::string& source = words[0];
   std::string target = words.size() > 1 ? words[1] : CurrentPath(in.dos);
+  // The drives and folders are checked once for the whole command, not once per file.
+  dos::Dos::Batch batch(in.dos);
   std::vector<Match> matches;
   int err = MatchFiles(in.dos, source, matches);
   if (matches.empty()) {
