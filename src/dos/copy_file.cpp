@@ -252,13 +252,25 @@ int Dos::CopyFileAs(std::string_view source, std::string_view dir, std::string_v
   return CopyInto(source, to);
 }
 
-int Dos::CopyInto(std::string_view source, const Resolved& to) {
+int Dos::CopyHostFileAs(std::string_view source, const HostFile& file, std::string_view dir,
+                        std::string_view hostName) {
+  if (source.empty()) return -2;
+  CriticalScope scope(*this);
+  Resolved to;
+  if (int err = ResolveHostTarget(dir, hostName, to); err != kOk) return Finish(err);
+  return CopyInto(source, to, &file);
+}
+
+int Dos::CopyInto(std::string_view source, const Resolved& to, const HostFile* expected) {
   const Resolved from = ResolveInternal(source);
   if (from.error) return Finish(from.error);
   if (from.isDirectory) return Finish(kAccessDenied);
   Fd in;
   struct stat sst {};
   if (int err = OpenSource(from, in.fd, sst); err != kOk) return Finish(err);
+  if (expected && (static_cast<uint64_t>(sst.st_dev) != expected->dev ||
+                   static_cast<uint64_t>(sst.st_ino) != expected->ino))
+    return Finish(kSourceChanged);
   if (to.error && to.error != kFileNotFound) return Finish(to.error);
   if (to.isDirectory) return Finish(kAccessDenied);
   if (to.error == kFileNotFound) {

@@ -238,6 +238,12 @@ class Dos {
   // keeps a file's own long name); a file of that host name there is replaced as CopyFile
   // replaces one.
   int CopyFileAs(std::string_view source, std::string_view dir, std::string_view hostName);
+  // CopyFileAs of the host file `file` that `source` named when it was listed: -4 when the
+  // file standing there now is another (removed, renamed or replaced by another program since
+  // it was last checked), told by the open file itself, so that no other file's bytes arrive.
+  int CopyHostFileAs(std::string_view source, const HostFile& file, std::string_view dir,
+                     std::string_view hostName);
+  static constexpr int kSourceChanged = -4;
   // Puts a file on disk before the only other copy of it goes (the source of a move to
   // another drive, the file behind a safety copy, the files zapped after an archive was
   // made): its data and its entry in its folder (fdatasync of the file, fsync of the folder).
@@ -407,7 +413,7 @@ class Dos {
   // The entry of the exact host name `hostName` in the DOS directory `dir`, resolved as a
   // file path would be (error 0 when it is listed there, 2 when not); returns 0 or the error.
   int ResolveHostTarget(std::string_view dir, std::string_view hostName, Resolved& out);
-  int CopyInto(std::string_view source, const Resolved& to);
+  int CopyInto(std::string_view source, const Resolved& to, const HostFile* expected = nullptr);
   // The source of a copy opened (the guarded open) into `in` with its stat.
   int OpenSource(const Resolved& from, int& in, struct stat& st);
   // The copy of the open file `in` to the missing entry `to`, made without a name and given

@@ -133,8 +133,10 @@ Arrival ArrivalOf(dos::Dos& dos, const std::string& target, const filelist::File
   return a;
 }
 
-// The copy of one file with the bytes line following it.
-bool CopyWithProgress(Run& run, const std::string& source, const Arrival& to) {
+// The copy of one file with the bytes line following it: the error, or Dos::kSourceChanged
+// when the file at the source is no longer the one the entry showed.
+int CopyWithProgress(Run& run, const std::string& source, const dos::HostFile& shown,
+                     const Arrival& to) {
   dos::Dos& dos = run.ctx.dos;
   auto shownAt = std::chrono::steady_clock::now();
   dos.copyProgress = [&](uint64_t done) {
@@ -146,13 +148,14 @@ bool CopyWithProgress(Run& run, const std::string& source, const Arrival& to) {
   };
   int result = 0;
   try {
-    result = dos.CopyFileAs(source, to.dir, to.hostName);
+    result = shown.name.empty() ? dos.CopyFileAs(source, to.dir, to.hostName)
+                                : dos.CopyHostFileAs(source, shown, to.dir, to.hostName);
   } catch (...) {
     dos.copyProgress = nullptr;
     throw;
   }
   dos.copyProgress = nullptr;
-  return result == dos::kOk;
+  return result;
 }
 
 enum class RenameResult { kRenamed, kCrossDevice, kFailed };
@@ -257,7 +260,13 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
     MarkGone(table, i);
     moved = size;
   } else if (renamed == RenameResult::kCrossDevice) {
-    arrived = CopyWithProgress(run, source, to);
+    const int copied = CopyWithProgress(run, source, table.names[i].host, to);
+    if (copied == dos::Dos::kSourceChanged) {
+      // Another program put another file at the source since it was checked.
+      ui::ShowMessage(ctx.ui, kChangedMessage);
+      return single ? Step::kStop : Step::kSkipped;
+    }
+    arrived = copied == dos::kOk;
     moved = arrived ? size : 0;
     if (arrived && run.move) {
       const std::string arrivedAs = dos.DosNameOf(to.dir, to.hostName);

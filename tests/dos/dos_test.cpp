@@ -900,6 +900,23 @@ TEST_F(DosTest, CopyFailures) {
   EXPECT_FALSE(std::filesystem::exists(C("X.TXT")));
 }
 
+// A copy of the host file a list showed copies that file or nothing: another file put at its
+// name since (a swap of two names) is refused by the open file's identity.
+TEST_F(DosTest, ACopyOfAListedHostFileRefusesAnotherFileAtItsName) {
+  File("A.TXT", "a");
+  File("B.TXT", "b");
+  std::vector<DirEntry> listed;
+  ASSERT_EQ(dos().ListDirectory("C:\\", listed), 0);
+  ASSERT_EQ(listed.size(), 2u);
+  const HostFile a{listed[0].hostName, listed[0].dev, listed[0].ino, listed[0].born};
+  ASSERT_EQ(renameat2(AT_FDCWD, C("A.TXT").c_str(), AT_FDCWD, C("B.TXT").c_str(), RENAME_EXCHANGE),
+            0);
+  EXPECT_EQ(dos().CopyHostFileAs("A.TXT", a, "D:\\", "A.TXT"), Dos::kSourceChanged);
+  EXPECT_FALSE(std::filesystem::exists(t.Path("d/A.TXT")));
+  EXPECT_EQ(dos().CopyHostFileAs("B.TXT", a, "D:\\", "A.TXT"), 0);
+  EXPECT_EQ(TempTree::Read(t.Path("d/A.TXT")), "a");
+}
+
 TEST_F(DosTest, ACopyOntoAFullDiskLeavesNoPartialFileAndTheOldTargetWhole) {
   std::string mnt = t.Mount("small", "tmpfs", "size=64k");
   if (mnt.empty()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs the right to mount)";
