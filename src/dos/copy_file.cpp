@@ -79,11 +79,8 @@ uint64_t NextTempBits() {
 }
 
 int CreateTemp(int dirFd, mode_t mode, TempFile& temp) {
-  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name(kTempPrefix);
-    uint64_t bits = NextTempBits();
-    for (size_t i = 0; i < kTempTail; ++i, bits /= 62) name += kChars[bits % 62];
+    std::string name = NewTemporaryName();
     int fd = openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return errno;
@@ -228,6 +225,14 @@ int PutInPlace(int dirFd, const char* temp, const char* name, bool replacing) {
 }
 
 }  // namespace
+
+std::string NewTemporaryName() {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name(kTempPrefix);
+  uint64_t bits = NextTempBits();
+  for (size_t i = 0; i < kTempTail; ++i, bits /= 62) name += kChars[bits % 62];
+  return name;
+}
 
 bool IsProgramTemporary(std::string_view hostName) {
   for (std::string_view prefix : {kTempPrefix, std::string_view(".pkzip-"),

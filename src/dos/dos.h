@@ -200,6 +200,11 @@ class Dos {
   // True when the file can be opened for reading (false for directories).
   bool FileExists(std::string_view path);
   int DeleteFile(std::string_view path);
+  // DeleteFile of the host file `file` that `path` named when it was listed: kFileChanged (and
+  // nothing removed) when the file standing there now is another. The file is set aside under
+  // a name of the program's own and looked at there before it goes, so that another program
+  // swapping another file in at that moment never has that one removed.
+  int DeleteHostFile(std::string_view path, const HostFile& file);
   // Whether DeleteFile could remove the file now: 0, or 5 for a read-only file, a folder the
   // user may not change or a file system mounted read-only (and the error of a path that
   // names no file). Changes nothing.
@@ -244,6 +249,7 @@ class Dos {
   int CopyHostFileAs(std::string_view source, const HostFile& file, std::string_view dir,
                      std::string_view hostName);
   static constexpr int kSourceChanged = -4;
+  static constexpr int kFileChanged = kSourceChanged;
   // Puts a file on disk before the only other copy of it goes (the source of a move to
   // another drive, the file behind a safety copy, the files zapped after an archive was
   // made): its data and its entry in its folder (fdatasync of the file, fsync of the folder).

@@ -332,6 +332,42 @@ int Dos::DeleteFile(std::string_view path) {
   return Finish(kOk);
 }
 
+namespace {
+
+// Renames within one folder, never over an entry that stands there.
+bool RenameAside(int dirFd, const char* from, const char* to) {
+  if (renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  return linkat(dirFd, from, dirFd, to, 0) == 0 && unlinkat(dirFd, from, 0) == 0;
+}
+
+}  // namespace
+
+int Dos::DeleteHostFile(std::string_view path, const HostFile& file) {
+  CriticalScope scope(*this);
+  Resolved r;
+  HostAt at;
+  if (int err = FileAt(path, false, r, at); err != kOk) return Finish(err);
+  struct stat st {};
+  if (fstatat(at.dir.fd, at.name.c_str(), &st, 0) == 0 && (IsReadOnly(st) || S_ISDIR(st.st_mode)))
+    return Finish(kAccessDenied);
+  const std::string aside = NewTemporaryName();
+  if (!RenameAside(at.dir.fd, at.name.c_str(), aside.c_str())) return Finish(HostError(errno));
+  // What was set aside is looked at as the listing saw it (a link as the file it names).
+  int err = kOk;
+  if (fstatat(at.dir.fd, aside.c_str(), &st, 0) != 0)
+    err = HostError(errno);
+  else if (static_cast<uint64_t>(st.st_dev) != file.dev ||
+           static_cast<uint64_t>(st.st_ino) != file.ino)
+    err = kFileChanged;
+  else if (unlinkat(at.dir.fd, aside.c_str(), 0) != 0)
+    err = HostError(errno);
+  // Anything but the listed file goes back to its name.
+  if (err != kOk) RenameAside(at.dir.fd, aside.c_str(), at.name.c_str());
+  Forget(r.hostPath);
+  return Finish(err);
+}
+
 int Dos::CheckRemovable(std::string_view path) {
   CriticalScope scope(*this);
   Resolved r;

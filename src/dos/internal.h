@@ -181,6 +181,10 @@ struct Dos::CriticalScope {
 };
 
 // The folder of a host path ("/" for an entry of the root).
+// A fresh name of the program's own temporary pattern (never listed; a stale one is cleaned
+// up when its folder is next written).
+std::string NewTemporaryName();
+
 inline std::string ParentHost(const std::string& host) {
   size_t slash = host.rfind('/');
   return slash == 0 || slash == std::string::npos ? "/" : host.substr(0, slash);

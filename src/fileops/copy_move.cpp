@@ -201,8 +201,7 @@ RenameResult RenameReplacing(dos::Dos& dos, const std::string& source, const Arr
 void DeleteMovedSource(Run& run, int i) {
   filelist::FileTable& table = run.ctx.list.table;
   // Only the file that was copied goes; one put in its place meanwhile stays.
-  if (StillListed(run.ctx.dos, table, i) &&
-      run.ctx.dos.DeleteFile(SourcePath(table, i)) == dos::kOk)
+  if (StillListed(run.ctx.dos, table, i) && DeleteListedFile(run.ctx.dos, table, i) == dos::kOk)
     MarkGone(table, i);
   else
     ui::ShowMessage(run.ctx.ui, "Can NOT Delete!");

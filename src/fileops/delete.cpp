@@ -61,7 +61,7 @@ void DeleteTagged(filelist::ListContext ctx) {
       table.names[i].mark = filelist::Mark::kNone;
       // A file that cannot go (read-only, vanished, changed meanwhile) is not shown as
       // deleted.
-      if (StillListed(ctx.dos, table, i) && ctx.dos.DeleteFile(SourcePath(table, i)) == dos::kOk)
+      if (StillListed(ctx.dos, table, i) && DeleteListedFile(ctx.dos, table, i) == dos::kOk)
         MarkGone(table, i);
     }
     cancelled = EscBetweenFiles(ctx.ui);
@@ -213,8 +213,9 @@ void DeleteSingle(filelist::ListContext ctx, UndeleteMemory& memory) {
       keeping = true;
     }
   }
-  if (dos.DeleteFile(path) != dos::kOk) {
+  if (const int err = DeleteListedFile(dos, table, cursor); err != dos::kOk) {
     if (keeping) dos.DeleteFile(copy.waiting);
+    if (err == dos::Dos::kFileChanged) return ListChanged(ctx);
     ui::ShowMessage(ctx.ui, "Can NOT Delete!");
     return;
   }

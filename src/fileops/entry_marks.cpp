@@ -51,6 +51,12 @@ bool TaggedStillListed(dos::Dos& dos, const filelist::FileTable& table) {
   return true;
 }
 
+int DeleteListedFile(dos::Dos& dos, const filelist::FileTable& table, int i) {
+  const dos::HostFile& host = table.names[i].host;
+  const std::string path = SourcePath(table, i);
+  return host.name.empty() ? dos.DeleteFile(path) : dos.DeleteHostFile(path, host);
+}
+
 void ListChanged(filelist::ListContext ctx) {
   ui::ShowMessage(ctx.ui, kChangedMessage);
   filelist::Relist(ctx);

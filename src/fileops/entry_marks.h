@@ -36,6 +36,9 @@ bool StillListed(dos::Dos& dos, const filelist::FileTable& table, int i);
 // What a command does instead of changing a file that is no longer the one listed: it says
 // so, and lists the folder afresh.
 void ListChanged(filelist::ListContext ctx);
+// Removes the file of entry i: the very host file the entry showed, or nothing
+// (Dos::kFileChanged when another file stands at its name now).
+int DeleteListedFile(dos::Dos& dos, const filelist::FileTable& table, int i);
 // Whether every tagged entry is still the host file it was listed as.
 bool TaggedStillListed(dos::Dos& dos, const filelist::FileTable& table);
 inline constexpr char kChangedMessage[] = "File Has Changed!";

@@ -109,6 +109,15 @@ void RenameFile(filelist::ListContext ctx) {
     return;
   }
   filelist::FileEntry& entry = table.names[i];
+  if (!entry.host.name.empty() && (listed.dev != entry.host.dev || listed.ino != entry.host.ino)) {
+    // Another program put another file at the old name between the check and the rename:
+    // that file gets its name back.
+    std::string folder = dir.empty() ? "." : dir;
+    if (folder.size() > 1 && folder.back() == '\\' && folder[folder.size() - 2] != ':')
+      folder.pop_back();
+    ctx.dos.RenameFileAs(dir + listed.dosName, folder, entry.host.name);
+    return ListChanged(ctx);
+  }
   entry.dosName = listed.dosName;
   entry.host = {listed.hostName, listed.dev, listed.ino, listed.born};
   if (table.findResults) entry.foundPath = DirectoryOf(entry.foundPath) + listed.dosName;

@@ -917,6 +917,26 @@ TEST_F(DosTest, ACopyOfAListedHostFileRefusesAnotherFileAtItsName) {
   EXPECT_EQ(TempTree::Read(t.Path("d/A.TXT")), "a");
 }
 
+// The same for a delete: another file swapped in at the name stays, under that name.
+TEST_F(DosTest, ADeleteOfAListedHostFileLeavesAnotherFileAtItsName) {
+  File("A.TXT", "a");
+  File("B.TXT", "b");
+  std::vector<DirEntry> listed;
+  ASSERT_EQ(dos().ListDirectory("C:\\", listed), 0);
+  const HostFile a{listed[0].hostName, listed[0].dev, listed[0].ino, listed[0].born};
+  ASSERT_EQ(renameat2(AT_FDCWD, C("A.TXT").c_str(), AT_FDCWD, C("B.TXT").c_str(), RENAME_EXCHANGE),
+            0);
+  EXPECT_EQ(dos().DeleteHostFile("A.TXT", a), Dos::kFileChanged);
+  EXPECT_EQ(TempTree::Read(C("A.TXT")), "b");
+  EXPECT_EQ(TempTree::Read(C("B.TXT")), "a");
+  EXPECT_EQ(Search("*.*", 0), (Names{"A.TXT", "B.TXT"}));
+  EXPECT_EQ(dos().DeleteHostFile("B.TXT", a), 0);
+  EXPECT_EQ(Search("*.*", 0), (Names{"A.TXT"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(C("")),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
 TEST_F(DosTest, ACopyOntoAFullDiskLeavesNoPartialFileAndTheOldTargetWhole) {
   std::string mnt = t.Mount("small", "tmpfs", "size=64k");
   if (mnt.empty()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs the right to mount)";
