@@ -250,8 +250,13 @@ void Packer::Await(Entry& e) {
 
 void Packer::Release(Entry& e) {
   {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::unique_lock<std::mutex> hold(lock_);
+    // The library also frees entries it never wrote (a write that failed before them): one a
+    // worker is packing keeps its buffer until the worker is done, and no worker takes one
+    // after.
+    changed_.wait(hold, [&e] { return !e.taken || e.done; });
     if (e.taken && !e.released) pending_ -= e.size;
+    e.taken = true;
     e.released = true;
     e.packed.reset();  // written: its memory goes
   }
