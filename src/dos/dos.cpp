@@ -901,6 +901,8 @@ uint8_t SearchState::XattrBits(Candidate& c) {
   if (!c.haveXattr) {
     c.haveXattr = true;
     if (c.index >= 0) {
+      // Read relative to the folder, which a search asked only for names has not opened yet.
+      if (dirFd < 0) dirFd = open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
       std::string path = hostDir + "/";
       path += dir->hostNames[c.index];
       c.xattrBits = ReadAttrXattrAt(dirFd, dir->HostCStr(c.index), path);
@@ -1111,6 +1113,12 @@ DirEntry Dos::EntryOf(const FileSearch& search) {
   if (!search.Positioned()) return DirEntry{};
   SearchState& s = *search.state_;
   return s.Entry(s.candidates[search.index_]);
+}
+
+std::string Dos::NameOf(const FileSearch& search) {
+  if (!search.Positioned()) return "";
+  const SearchState& s = *search.state_;
+  return std::string(s.NameOf(s.candidates[search.index_]));
 }
 
 std::string Dos::FoundName() const {

@@ -195,6 +195,8 @@ class Dos {
   int FindFirstIn(FileSearch& search, std::string_view pattern, int attrMask);
   int FindNextIn(FileSearch& search);
   static DirEntry EntryOf(const FileSearch& search);
+  // The DOS name of the current match alone, without the look at the file that EntryOf takes.
+  static std::string NameOf(const FileSearch& search);
 
   // ---- Files and directories ----
   // True when the file can be opened for reading (false for directories).

@@ -53,5 +53,8 @@ struct Match {
 // "C:\WORK\*.TXT"; a pattern naming a directory means every file in it. Returns the error
 // number of the search (18 when nothing matched).
 int MatchFiles(dos::Dos& dos, std::string_view pattern, std::vector<Match>& out);
+// The same with only the names of the matches (entry.dosName) filled in: no file is looked at
+// one by one, for a command that needs nothing else.
+int MatchFileNames(dos::Dos& dos, std::string_view pattern, std::vector<Match>& out);
 
 }  // namespace shell

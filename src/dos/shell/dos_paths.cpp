@@ -109,21 +109,38 @@ std::string CurrentPath(dos::Dos& dos) {
   return std::string(1, dos.CurrentDrive()) + ":\\" + dir;
 }
 
-int MatchFiles(dos::Dos& dos, std::string_view pattern, std::vector<Match>& out) {
+namespace {
+
+int CollectMatches(dos::Dos& dos, std::string_view pattern, bool whole, std::vector<Match>& out) {
   std::string full(pattern);
   dos::Resolved r = dos.Resolve(pattern);
   if (r.error == 0 && r.isDirectory) full = JoinDos(pattern, "*.*");
   std::string dir = DirPart(full);
   dos::FileSearch search;
+  // Attribute 0: plain files only, neither folders nor the label nor hidden or system files.
   int err = dos.FindFirstIn(search, full, 0);
   while (err == 0) {
-    dos::DirEntry e = dos::Dos::EntryOf(search);
+    dos::DirEntry e;
+    if (whole)
+      e = dos::Dos::EntryOf(search);
+    else
+      e.dosName = dos::Dos::NameOf(search);
     if (!(e.attr & (dos::kAttrDirectory | dos::kAttrVolume)))
       out.push_back({JoinDos(dir, e.dosName), e});
     err = dos.FindNextIn(search);
   }
   if (err == dos::kNoMoreFiles && !out.empty()) return 0;
   return err;
+}
+
+}  // namespace
+
+int MatchFiles(dos::Dos& dos, std::string_view pattern, std::vector<Match>& out) {
+  return CollectMatches(dos, pattern, true, out);
+}
+
+int MatchFileNames(dos::Dos& dos, std::string_view pattern, std::vector<Match>& out) {
+  return CollectMatches(dos, pattern, false, out);
 }
 
 }  // namespace shell

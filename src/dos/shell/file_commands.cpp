@@ -66,7 +66,7 @@ int CopyCommand(Interpreter& in, const ParsedLine& p, Io& io) {
   // The drives and folders are checked once for the whole command, not once per file.
   dos::Dos::Batch batch(in.dos);
   std::vector<Match> matches;
-  int err = MatchFiles(in.dos, source, matches);
+  int err = MatchFileNames(in.dos, source, matches);
   if (matches.empty()) {
     io.Line(err >= dos::kCriticalBase ? ErrorText(err) : "File not found - " + source);
     CopiedCount(0, io);
