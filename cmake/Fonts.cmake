@@ -1,6 +1,6 @@
 # The three CP437 ROM fonts are generated at build time from Debian's console-data package.
 set(TS_CONSOLEFONTS /usr/share/consolefonts)
-foreach(f cp865-8x8 cp865-8x14 cp850-8x8 cp850-8x14 default8x16)
+foreach(f cp865-8x8 cp865-8x14 cp865-8x16 cp850-8x8 cp850-8x14 cp850-8x16)
   if(NOT EXISTS ${TS_CONSOLEFONTS}/${f}.psf.gz)
     message(FATAL_ERROR "The font ${TS_CONSOLEFONTS}/${f}.psf.gz is missing: install the Debian "
                         "package console-data (./run and ./test do that).")

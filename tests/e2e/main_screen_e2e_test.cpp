@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -506,6 +507,51 @@ TEST(MainScreenE2E, EveryRowOfTheListShowsItsUnderscores) {
   EXPECT_EQ(ReadText(list, 43, 83, 11, 8), "MY_FILE.TXT");
   EXPECT_EQ(ReadText(list, 43, 97, 7, 8), "Z_Z.TXT");
   EXPECT_EQ(CountColour(list, 59, 95, 66, 95, 8), 8);  // the underscore of MY_FILE.TXT
+}
+
+// The rows a character cell at (x, y) sets in `ink`, one byte a row as the fonts keep them,
+// without the blank rows above and below.
+std::vector<uint8_t> InkRows(const Image& shot, int x, int y, int height, int ink) {
+  std::vector<uint8_t> rows;
+  for (int r = 0; r < height; ++r) {
+    uint8_t bits = 0;
+    for (int b = 0; b < 8; ++b)
+      if (shot.At(x + b, y + r) == Ega(ink)) bits |= 0x80 >> b;
+    rows.push_back(bits);
+  }
+  while (!rows.empty() && rows.back() == 0) rows.pop_back();
+  rows.erase(rows.begin(), std::find_if(rows.begin(), rows.end(), [](uint8_t r) { return r; }));
+  return rows;
+}
+
+std::vector<uint8_t> InkRows(platform::Font font, uint8_t ch) {
+  const uint8_t* g = platform::Glyph(font, ch);
+  Image cell{8, platform::FontHeight(font), {}};
+  for (int r = 0; r < cell.height; ++r)
+    for (int b = 0; b < 8; ++b) {
+      const Rgb c = (g[r] & (0x80 >> b)) ? Ega(8) : Ega(7);
+      cell.rgb.insert(cell.rgb.end(), c.begin(), c.end());
+    }
+  return InkRows(cell, 0, 0, cell.height, 8);
+}
+
+// An accented capital in the help panel's 8x16 text is the shape the list draws for it.
+TEST(MainScreenE2E, AccentedCapitalsInThePanelsLookAsInTheList) {
+  Harness h;
+  h.File("D/A.TXT");
+  h.File("D/\xc3\x89T\xc3\x89.TXT");  // ÉTÉ.TXT
+  h.cwd = h.Path("D");
+  std::string help;
+  for (int i = 1; i <= 215; ++i) help += (i == 27 ? "\x90T\x90" : "L" + std::to_string(i)) + "\r\n";
+  h.File("C/TESSARON/THelp.fhw", help);
+  RunOk(h, "screenshot @list.png\nclick 493 62\nclick 20 10\nscreenshot @topic.png\nkey x\n");
+  const Image list = h.Screenshot("list.png"), topic = h.Screenshot("topic.png");
+  // The second row of the list (8x14, dark grey) and line 27 of the help text (8x16 at y 145,
+  // dark grey on light grey) both start with É.
+  const std::vector<uint8_t> inList = InkRows(list, 43, 83, 14, 8);
+  EXPECT_EQ(inList, InkRows(platform::Font::k8x14, 0x90));
+  EXPECT_EQ(InkRows(topic, 25, 145, 16, 8), inList);
+  EXPECT_EQ(InkRows(topic, 25 + 16, 145, 16, 8), inList);
 }
 
 }  // namespace

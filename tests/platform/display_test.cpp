@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "platform/cp437.h"
 #include "platform/fonts.h"
 
 namespace platform {
@@ -201,6 +203,37 @@ TEST(Fonts, OnlyGlyphsThatJoinTheirNeighboursUseTheCellsLastRow) {
     EXPECT_NE(Glyph(f, 0xB3)[0], 0) << h;
     EXPECT_NE(Glyph(f, 0xB3)[h - 1], 0) << h;
   }
+}
+
+// Every size draws, for every code, the character code page 437 gives it, so that a name reads
+// the same in the list (8x14), the panels (8x8) and the messages (8x16).
+TEST(Fonts, EverySizeDrawsCodePage437sCharacterForEveryCode) {
+  for (Font f : {Font::k8x8, Font::k8x14, Font::k8x16}) {
+    std::string wrong;
+    for (int c = 0; c < 256; ++c) {
+      const uint8_t ch = static_cast<uint8_t>(c);
+      const bool control = c < 0x20 || c == 0x7F;
+      const char32_t want = control ? char32_t(c) : Cp437ToUnicode(ch);
+      if (GlyphCharacter(f, ch) != want) wrong += " " + std::to_string(c);
+    }
+    EXPECT_EQ(wrong, "") << FontHeight(f);
+  }
+}
+
+// The rows a glyph sets, without the blank rows above and below it.
+std::vector<uint8_t> InkRows(Font f, uint8_t ch) {
+  const uint8_t* g = Glyph(f, ch);
+  int top = 0, bottom = FontHeight(f);
+  while (top < bottom && g[top] == 0) ++top;
+  while (bottom > top && g[bottom - 1] == 0) --bottom;
+  return std::vector<uint8_t>(g + top, g + bottom);
+}
+
+// The message panels' 8x16 glyphs are the list's 8x14 shapes: the accented capitals (which
+// fill the cell from its top) are the same pixels in both.
+TEST(Fonts, AccentedCapitalsLookTheSameInTheListAndInMessages) {
+  for (int c : {0x8E, 0x8F, 0x90, 0x99, 0x9A, 0xA5})  // Ä Å É Ö Ü Ñ
+    EXPECT_EQ(InkRows(Font::k8x16, uint8_t(c)), InkRows(Font::k8x14, uint8_t(c))) << c;
 }
 
 }  // namespace
