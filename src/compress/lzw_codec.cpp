@@ -1,6 +1,7 @@
 #include "compress/lzw_codec.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -52,6 +53,12 @@ inline uint32_t Load32(const uint8_t* p) {
   if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
   return v;
 }
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
 inline uint16_t Load16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
@@ -85,30 +92,30 @@ inline void StoreBig32(uint8_t* p, uint32_t v) {
   p[3] = static_cast<uint8_t>(v);
 }
 
-// Slot access of the two table layouts. Key() gives prefix | byte << 16 with bits 0-15 all
-// ones for an empty slot.
+// Slot access of the two table layouts. Find() gives prefix | byte << 16 in `key` (bits 0-15
+// all ones for an empty slot) and the slot's code in `code` from one look at the slot.
 struct CompactSlots {
   using Tables = LzwCompressTables;
-  static void Clear(Tables& t) { std::memset(t.slots, 0xFF, sizeof t.slots); }
-  static uint32_t Key(const Tables& t, uint32_t h) {
-    return Load32(t.slots + h * Tables::kSlotBytes) & 0xFFFFFF;
-  }
-  static uint32_t Code(const Tables& t, uint32_t h) {
-    return Load16(t.slots + h * Tables::kSlotBytes + 3);
+  static void Clear(Tables& t) { std::memset(t.keys, 0xFF, sizeof t.keys); }
+  static void Find(const Tables& t, uint32_t h, uint32_t& key, uint32_t& code) {
+    key = Load32(t.keys + h * Tables::kKeyBytes) & 0xFFFFFF;
+    code = t.codes[h];
   }
   static void Store(Tables& t, uint32_t h, uint32_t s, uint32_t c, uint32_t code) {
-    uint8_t* const slot = t.slots + h * Tables::kSlotBytes;
-    Store16(slot, s);
-    slot[2] = static_cast<uint8_t>(c);
-    Store16(slot + 3, code);
+    uint8_t* const k = t.keys + h * Tables::kKeyBytes;
+    Store16(k, s);
+    k[2] = static_cast<uint8_t>(c);
+    t.codes[h] = static_cast<uint16_t>(code);
   }
 };
 
 struct WideSlots {
   using Tables = LzwWideCompressTables;
   static void Clear(Tables& t) { std::memset(t.keys, 0xFF, sizeof t.keys); }
-  static uint32_t Key(const Tables& t, uint32_t h) { return t.keys[h]; }
-  static uint32_t Code(const Tables& t, uint32_t h) { return t.codes[h]; }
+  static void Find(const Tables& t, uint32_t h, uint32_t& key, uint32_t& code) {
+    key = t.keys[h];
+    code = t.codes[h];
+  }
   static void Store(Tables& t, uint32_t h, uint32_t s, uint32_t c, uint32_t code) {
     t.keys[h] = s | c << 16;
     t.codes[h] = static_cast<uint16_t>(code);
@@ -119,13 +126,41 @@ inline bool IsEmpty(uint32_t key) {
   return (key & 0xFFFF) == kEmptySlot;
 }
 
+// The first slot tried for (s, c): s with a scattered number of the byte's over it, so that
+// the strings that extend one string by different bytes land far apart, and the search for
+// the next string waits on nothing but one exclusive or.
+template <int Bits>
+constexpr std::array<uint32_t, 256> ScatterTable() {
+  std::array<uint32_t, 256> t{};
+  uint32_t x = 12345;
+  for (uint32_t& v : t) {
+    x = x * 1664525u + 1013904223u;
+    v = x >> (32 - Bits);
+  }
+  return t;
+}
+
+template <class Tables>
+inline uint32_t HomeSlot(uint32_t s, uint32_t c) {
+  static constexpr std::array<uint32_t, 256> kScatter = ScatterTable<Tables::kHomeBits>();
+  return s ^ kScatter[c];
+}
+
+// The distance between the slots tried for (s, c), 1 to slots - 1: any such step visits every
+// slot of a table with a prime number of them.
+template <class Tables>
+inline uint32_t ProbeStep(uint32_t s, uint32_t c) {
+  const uint32_t mixed = (c * 0x85EBCA77u + s) * 0xC2B2AE3Du;
+  return 1 + static_cast<uint32_t>((uint64_t{mixed} * (Tables::kSlots - 1)) >> 32);
+}
+
 template <class Slots>
 class Compressor {
   using Tables = typename Slots::Tables;
   static constexpr uint32_t kSlots = Tables::kSlots;
-  static constexpr int kShift = Tables::kShift;
   static constexpr uint32_t kBlockBits = kLzwBlockSize * 8;
-  static_assert(((255u << kShift) | (kLzwCodeCount - 1)) < kSlots, "first slots must fit");
+  static_assert((1u << Tables::kHomeBits) <= kSlots && kLzwCodeCount <= (1 << Tables::kHomeBits),
+                "first slots must fit");
 
  public:
   Compressor(Tables& t, LzwSource& source, uint64_t size, LzwSink& sink)
@@ -193,21 +228,22 @@ class Compressor {
     for (int i = from; i < to; ++i) {
       const uint32_t c = in[i];
       const uint32_t key = s | c << 16;
-      uint32_t h = (c << kShift) ^ s;
-      uint32_t k = Slots::Key(t, h);
+      uint32_t h = HomeSlot<Tables>(s, c);
+      uint32_t k, code;
+      Slots::Find(t, h, k, code);
       // Most strings are found in their first slot: that test alone decides the common case.
-      if (k == key) {
-        s = Slots::Code(t, h);
+      if (k == key) [[likely]] {
+        s = code;
         continue;
       }
       if (!IsEmpty(k)) {
-        const uint32_t step = h == 0 ? 1 : kSlots - h;
+        const uint32_t step = ProbeStep<Tables>(s, c);
         do {
           h = h >= step ? h - step : h + kSlots - step;
-          k = Slots::Key(t, h);
+          Slots::Find(t, h, k, code);
         } while (k != key && !IsEmpty(k));
         if (k == key) {
-          s = Slots::Code(t, h);
+          s = code;
           continue;
         }
       }

@@ -57,21 +57,25 @@ class LzwSink {
 };
 
 // The compressor's tables: an open-addressing hash table of (prefix code, byte) -> code with
-// double hashing, and the two blocks. The slot count is a prime; the first slot tried is
-// (byte << shift) XOR prefix, then steps of (slots - first slot) downwards, wrapping.
+// double hashing, and the two blocks. The slot count is a prime; the first slot tried mixes the
+// prefix's bits with a multiplication (prefix codes are handed out in order, so their low bits
+// alone crowd neighbouring strings together) and puts the byte beside them; the step to the
+// next slot tried comes from the whole key, so that strings that meet in one slot part at once.
+// The table only speeds up the search: whatever its layout, the code stream is the same.
 //
-// Two sizes give the same code stream: the compact table of the program's work area (19,001
-// slots, 85% full once the dictionary is), and a wide one for the host tool that keeps
-// lookups to about one probe.
+// Two sizes: the compact table of the program's work area (19,001 slots, 85% full once the
+// dictionary is), and a wide one for the host tool that keeps lookups to about one probe.
 constexpr int kLzwOutPad = 4;  // a code is stored with a four-byte write at the fill position
 
-// Compact: 5-byte slots of prefix (16 bits, little-endian; 65535 = empty), byte and code
-// (16 bits); prefix and byte sit together so that one load compares both.
+// Compact: the keys, 3-byte prefix (16 bits, little-endian; 65535 = empty) and byte, and the
+// codes (16 bits) in two arrays. The code array is small enough to stay in the processor's
+// nearest cache, so the next string's code is at hand while its key is still being checked.
 struct LzwCompressTables {
   static constexpr int kSlots = kLzwHashSlots;
-  static constexpr int kShift = 6;
-  static constexpr int kSlotBytes = 5;
-  uint8_t slots[kSlots * kSlotBytes];
+  static constexpr int kHomeBits = 14;  // first slots are below 1 << kHomeBits
+  static constexpr int kKeyBytes = 3;
+  uint16_t codes[kSlots];
+  uint8_t keys[kSlots * kKeyBytes + 1];  // the pad takes the fourth byte of a four-byte load
   uint8_t in[kLzwBlockSize];
   uint8_t out[kLzwBlockSize + kLzwOutPad];
 };
@@ -79,7 +83,7 @@ struct LzwCompressTables {
 // Wide: the key (prefix | byte << 16; all ones = empty) and the code in two arrays.
 struct LzwWideCompressTables {
   static constexpr int kSlots = 131101;
-  static constexpr int kShift = 9;
+  static constexpr int kHomeBits = 17;
   uint32_t keys[kSlots];
   uint16_t codes[kSlots];
   uint8_t in[kLzwBlockSize];

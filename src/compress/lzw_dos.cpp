@@ -16,6 +16,9 @@ namespace compress {
 namespace {
 
 constexpr int32_t kCompressWorkUnits = 25818;
+// The source is read in pieces of many blocks: one call per 4096 bytes costs more than the
+// copying. The target is still written block by block, so a failure leaves whole blocks.
+constexpr size_t kReadAhead = 64 * 1024;
 constexpr int32_t kExpandWorkUnits = 17320;
 static_assert(sizeof(LzwCompressTables) <= kCompressWorkUnits * sizeof(uint32_t));
 static_assert(sizeof(LzwExpandTables) <= kExpandWorkUnits * sizeof(uint32_t));
@@ -97,7 +100,7 @@ void LzwCompress(dos::Dos& dos, std::string_view source, std::string_view target
   uint64_t written = 0;
   if (err == 0) {
     auto* tables = new (work) LzwCompressTables;
-    LzwFdSource file(f.in, DosErrno);
+    LzwFdSource file(f.in, DosErrno, kReadAhead);
     ProgressSource in(file, f.size, progress);
     LzwFdSink out(f.out, DosErrno);
     err = LzwCompressStream(*tables, in, f.size, out, written);
@@ -114,7 +117,7 @@ void LzwExpand(dos::Dos& dos, std::string_view source, std::string_view target, 
   int err = OpenPair(dos, source, target, f);
   if (err == 0) {
     auto* tables = new (work) LzwExpandTables;
-    LzwFdSource file(f.in, DosErrno);
+    LzwFdSource file(f.in, DosErrno, kReadAhead);
     ProgressSource in(file, f.size, progress);
     LzwFdSink out(f.out, DosErrno);
     err = LzwExpandStream(*tables, in, f.size, out);
