@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "compress/lzw_codec.h"
@@ -97,6 +100,91 @@ TEST(LzwFormat, WorseRatioOnAFullDictionaryClearsIt) {
   EXPECT_EQ(codes[16128], kLzwEndCode);
   EXPECT_EQ(Count(codes, kLzwClearCode), 1);
   EXPECT_EQ(Expand(code), source);
+}
+
+// The compressor written plainly from the format's description, with an ordinary map for its
+// dictionary: what the codec's hash tables must give, byte for byte.
+Bytes PlainCompress(const Bytes& src) {
+  std::vector<std::pair<uint32_t, int>> codes;
+  std::unordered_map<uint32_t, uint32_t> dict;
+  int width = 9;
+  uint32_t largest = 511, next = 258, lastRatio = 100, checkPoint = 750, inCount = 0;
+  uint64_t bits = 0, mark = 0;  // bits written; whole bytes written at the last clear
+  const auto put = [&](uint32_t code) {
+    codes.push_back({code, width});
+    bits += static_cast<uint64_t>(width);
+  };
+  if (!src.empty()) {
+    uint32_t s = src[0];
+    for (size_t i = 1; i < src.size(); ++i) {
+      const uint32_t c = src[i];
+      ++inCount;
+      if (const auto it = dict.find(s << 8 | c); it != dict.end()) {
+        s = it->second;
+        continue;
+      }
+      if (next <= largest) dict[s << 8 | c] = next++;
+      put(s);
+      s = c;
+      if (next <= largest) continue;
+      if (width < 14) {
+        largest = (1u << ++width) - 1;
+        continue;
+      }
+      if (inCount <= checkPoint) continue;
+      const uint32_t ratio = 100u * static_cast<uint32_t>(bits / 8 - mark) / inCount;
+      if (ratio > lastRatio) {
+        put(kLzwClearCode);
+        width = 9;
+        largest = 511;
+        next = 258;
+        inCount = 0;
+        mark = bits / 8;
+        lastRatio = 100;
+        dict.clear();
+      } else {
+        lastRatio = ratio;
+      }
+      checkPoint = inCount + 750;
+    }
+    put(s);
+  }
+  if (next == largest && width < 14) ++width;
+  for (int i = 0; i < 4; ++i) put(kLzwEndCode);
+  Bytes out = lzwtest::Pack(codes);
+  if (bits % 8) out.pop_back();  // the bits of a last incomplete byte are not written
+  return out;
+}
+
+Bytes WideCompress(const Bytes& data) {
+  auto tables = std::make_unique<LzwWideCompressTables>();
+  Bytes out;
+  LzwMemorySource source(data);
+  LzwVectorSink sink(out);
+  uint64_t written = 0;
+  EXPECT_EQ(LzwCompressStream(*tables, source, data.size(), sink, written), kLzwOk);
+  return out;
+}
+
+// Both tables find every string the dictionary holds, and only those: the code stream is the
+// plain dictionary's, through fills, clears and long strings.
+TEST(LzwFormat, BothTablesGiveThePlainDictionarysStream) {
+  const struct {
+    const char* name;
+    Bytes data;
+  } cases[] = {
+      {"text", lzwtest::TextBytes(400000, 11)},
+      {"binary", lzwtest::BinaryBytes(400000, 12)},
+      {"random", lzwtest::RandomBytes(200000, 13)},
+      {"pairs", lzwtest::DistinctPairs(70000)},
+      {"run", Bytes(300000, 'x')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes plain = PlainCompress(c.data);
+    EXPECT_TRUE(Compress(c.data) == plain);
+    EXPECT_TRUE(WideCompress(c.data) == plain);
+  }
 }
 
 TEST(LzwRoundTrip, LargeSourcesComeBackExactly) {
