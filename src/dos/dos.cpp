@@ -4,7 +4,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include "dos/internal.h"
 #include "dos/names.h"
 #include "dos/printer.h"
+#include "dos/read_ahead.h"
 #include "platform/work_pool.h"
 
 namespace dos {
@@ -319,28 +322,26 @@ std::string Dos::Jail(int drive) {
   return d.realRoot.empty() ? d.root : d.realRoot;
 }
 
-std::shared_ptr<DirSnapshot> Dos::ReadSnapshot(const std::string& hostDir, const std::string& jail,
-                                               int& err, int* keepFd) {
-  err = 0;
+std::shared_ptr<FolderNames> Dos::NamesOf(const std::string& hostDir) {
+  std::lock_guard<std::mutex> lock(*namesLock_);
+  std::shared_ptr<FolderNames>& names = names_[hostDir];
+  if (!names) names = std::make_shared<FolderNames>();
+  return names;
+}
+
+namespace {
+
+// A folder's listing read from its open descriptor: its entries sorted, with DOS names given
+// by `names` (what was given in it before). It touches only what it is handed, so that folders
+// can be read on several threads. Null, with the errno in `readErr`, when it cannot be read.
+std::shared_ptr<DirSnapshot> ListFolder(int fd, const std::string& hostDir, const std::string& jail,
+                                        std::shared_ptr<FolderNames> names, int& readErr) {
   struct stat st {};
-  int fd = OpenDirectory(hostDir, noAtime_);
-  if (fd < 0) {
-    err = errno == ENOTDIR ? kPathNotFound : HostError(errno, true);
-    return nullptr;
-  }
   fstat(fd, &st);
   int64_t takenAt = NowNs();
   auto snap = std::make_shared<DirSnapshot>();
   std::vector<ReadEntry> found;
-  if (int readErr = ReadEntries(fd, hostDir, jail, snap->hostText, found)) {
-    close(fd);
-    err = HostError(readErr, true);
-    return nullptr;
-  }
-  if (keepFd && *keepFd < 0)
-    *keepFd = fd;
-  else
-    close(fd);
+  if ((readErr = ReadEntries(fd, hostDir, jail, snap->hostText, found)) != 0) return nullptr;
 
   const std::string& text = snap->hostText;
   auto nameOf = [&text](const ReadEntry& e) {
@@ -365,11 +366,109 @@ std::shared_ptr<DirSnapshot> Dos::ReadSnapshot(const std::string& hostDir, const
     snap->types.push_back(e.type);
   }
   snap->sortedCount = static_cast<uint32_t>(found.size());
-  std::shared_ptr<FolderNames>& names = names_[hostDir];
-  if (!names) names = std::make_shared<FolderNames>();
-  snap->names = names;
-  snap->dosNames = names->NameListing(snap->hostNames);
+  snap->names = std::move(names);
+  snap->dosNames = snap->names->NameListing(snap->hostNames);
   return snap;
+}
+
+EntryStat LookAt(int dirFd, const char* name) {
+  EntryStat e;
+  e.have = true;
+  struct stat st {};
+  e.ok = StatBorn(dirFd, name, st, e.born);
+  if (!e.ok) return e;
+  e.mode = st.st_mode;
+  e.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  e.mtime = st.st_mtim.tv_sec;
+  e.dev = static_cast<uint64_t>(st.st_dev);
+  e.ino = static_cast<uint64_t>(st.st_ino);
+  return e;
+}
+
+// A folder below a drive's folder `rootFd` opened for reading only where no link stands on the
+// way (RESOLVE_NO_SYMLINKS): a folder reached through a link is left to the walk, which checks
+// where the link leads. -1 when it cannot be opened so, or the kernel lacks the call.
+int OpenBelowWithoutLinks(int rootFd, const std::string& rel) {
+  open_how how{};
+  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOATIME;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  const char* path = rel.empty() ? "." : rel.c_str();
+  long fd = syscall(SYS_openat2, rootFd, path, &how, sizeof how);
+  if (fd < 0 && errno == EPERM) {  // a folder of another owner: its access time is noted
+    how.flags &= ~static_cast<uint64_t>(O_NOATIME);
+    fd = syscall(SYS_openat2, rootFd, path, &how, sizeof how);
+  }
+  return fd < 0 ? -1 : static_cast<int>(fd);
+}
+
+}  // namespace
+
+std::shared_ptr<DirSnapshot> Dos::ReadSnapshot(const std::string& hostDir, const std::string& jail,
+                                               int& err, int* keepFd) {
+  err = 0;
+  // A folder read ahead is taken as it was read; one no thread has is read here, and the
+  // folders in it are read ahead from then on.
+  if (readAhead_) {
+    std::shared_ptr<DirSnapshot> ahead = readAhead_->Take(hostDir);
+    if (ahead && ahead->jail == jail) return ahead;
+  }
+  int fd = OpenDirectory(hostDir, noAtime_);
+  if (fd < 0) {
+    err = errno == ENOTDIR ? kPathNotFound : HostError(errno, true);
+    return nullptr;
+  }
+  int readErr = 0;
+  std::shared_ptr<DirSnapshot> snap = ListFolder(fd, hostDir, jail, NamesOf(hostDir), readErr);
+  if (!snap) {
+    close(fd);
+    err = HostError(readErr, true);
+    return nullptr;
+  }
+  if (keepFd && *keepFd < 0)
+    *keepFd = fd;
+  else
+    close(fd);
+  if (readAhead_) readAhead_->Expand(hostDir, *snap);
+  return snap;
+}
+
+void Dos::ReadAhead(std::string_view pattern) {
+  readAhead_.reset();
+  if (!treeWalk_) return;
+  const int drive = current_;
+  const int rootFd = RootFd(drive);
+  if (rootFd < 0) return;
+  // The threads keep a descriptor of their own: the drive's may be replaced meanwhile.
+  auto root = std::make_shared<Fd>();
+  root->fd = fcntl(rootFd, F_DUPFD_CLOEXEC, 0);
+  if (root->fd < 0) return;
+  const std::string rootDir = drives_[drive].root;
+  const std::string jail = Jail(drive);
+  const std::string fcb = FcbForm(pattern);
+  auto read = [this, root, rootDir, jail, fcb](const std::string& hostDir) {
+    std::shared_ptr<DirSnapshot> snap;
+    if (hostDir.compare(0, rootDir.size(), rootDir) != 0) return snap;
+    std::string rel = hostDir.substr(rootDir.size());
+    while (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
+    Fd dir{OpenBelowWithoutLinks(root->fd, rel)};
+    if (dir.fd < 0) return snap;
+    int readErr = 0;
+    snap = ListFolder(dir.fd, hostDir, jail, NamesOf(hostDir), readErr);
+    if (!snap) return snap;
+    snap->looked.resize(snap->size());
+    for (uint32_t i = 0; i < snap->size(); ++i) {
+      EntryStat& e = snap->looked[i];
+      if (snap->types[i] == EntryType::kFile && MatchFcb(fcb, snap->dosNames[i])) {
+        e = LookAt(dir.fd, snap->HostCStr(i));
+      } else if (snap->types[i] == EntryType::kDir) {
+        // The walk goes into the folders that are neither hidden nor system ones.
+        e.haveXattr = true;
+        e.xattrBits = ReadAttrXattrAt(dir.fd, snap->HostCStr(i), hostDir + "/" + snap->HostCStr(i));
+      }
+    }
+    return snap;
+  };
+  readAhead_ = std::make_shared<FolderReadAhead>(read, rootDir, platform::WorkerCount());
 }
 
 std::shared_ptr<const DirSnapshot> Dos::Snapshot(int drive, const std::string& hostDir, int& err,
@@ -499,6 +598,7 @@ void Dos::Forget(const std::string& hostPath) {
 void Dos::SetTreeWalk(bool on) {
   if (on && !treeWalk_) ++walkNumber_;
   treeWalk_ = on;
+  if (!on) readAhead_.reset();
 }
 
 void Dos::InvalidateCache() {
@@ -531,6 +631,7 @@ Dos::Dos(const Config& config) {
 }
 
 Dos::~Dos() {
+  readAhead_.reset();  // its threads use the folder names
   for (Drive& d : drives_)
     if (d.rootFd >= 0) close(d.rootFd);
 }
@@ -900,7 +1001,10 @@ bool SearchState::IsDir(const Candidate& c) const {
 uint8_t SearchState::XattrBits(Candidate& c) {
   if (!c.haveXattr) {
     c.haveXattr = true;
-    if (c.index >= 0) {
+    if (c.index >= 0 && static_cast<size_t>(c.index) < dir->looked.size() &&
+        dir->looked[c.index].haveXattr) {
+      c.xattrBits = dir->looked[c.index].xattrBits;
+    } else if (c.index >= 0) {
       // Read relative to the folder, which a search asked only for names has not opened yet.
       if (dirFd < 0) dirFd = open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
       std::string path = hostDir + "/";
@@ -924,6 +1028,18 @@ bool SearchState::Passes(Candidate& c) {
 void SearchState::Stat(Candidate& c) {
   if (c.haveStat) return;
   c.haveStat = true;
+  if (c.index >= 0 && static_cast<size_t>(c.index) < dir->looked.size() &&
+      dir->looked[c.index].have) {
+    const EntryStat& e = dir->looked[c.index];
+    c.statOk = e.ok;
+    c.born = e.born;
+    c.mode = e.mode;
+    c.size = e.size;
+    c.mtime = e.mtime;
+    c.dev = e.dev;
+    c.ino = e.ino;
+    return;
+  }
   struct stat st {};
   if (c.index >= 0) {
     if (dirFd < 0) dirFd = open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

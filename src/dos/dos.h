@@ -20,6 +20,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -90,6 +91,7 @@ struct DirSnapshot;
 struct FolderNames;
 struct HostAt;
 enum class EntryType : uint8_t;
+class FolderReadAhead;
 class FileSearch {
  public:
   // Whether the record holds a current match.
@@ -352,6 +354,10 @@ class Dos {
   // of a whole drive do not pile up in memory; a remembered listing checked against its folder
   // once is trusted for the rest of the walk rather than checked at every step through it.
   void SetTreeWalk(bool on);
+  // For the running tree walk of the current drive: the folders it will come to are read
+  // ahead on other threads, with the sizes and identities of the files whose names match
+  // `pattern` (what the walk searches each folder for). Ends with the walk.
+  void ReadAhead(std::string_view pattern);
   // Tells the layer that the program itself created, replaced, renamed or removed the host
   // entry at `hostPath` (a companion that writes host files directly, say): the remembered
   // listing of its folder is brought up to date instead of being read again, and the DOS
@@ -400,6 +406,8 @@ class Dos {
                                               int* keepFd = nullptr);
   std::shared_ptr<DirSnapshot> ReadSnapshot(const std::string& hostDir, const std::string& jail,
                                             int& err, int* keepFd);
+  // The DOS names given out in a host folder so far (made on first use).
+  std::shared_ptr<FolderNames> NamesOf(const std::string& hostDir);
   // The listing itself, or when the program's own changes were noted in it, the folder read
   // once more with the DOS names kept (for searches that list it whole).
   std::shared_ptr<const DirSnapshot> Verified(std::shared_ptr<const DirSnapshot> snap, int* keepFd);
@@ -457,6 +465,8 @@ class Dos {
   std::unordered_map<std::string, std::shared_ptr<DirSnapshot>> cache_;
   // The DOS names given out in each host folder during the run, by host path.
   std::unordered_map<std::string, std::shared_ptr<FolderNames>> names_;
+  std::unique_ptr<std::mutex> namesLock_ = std::make_unique<std::mutex>();  // for the read-ahead
+  std::shared_ptr<FolderReadAhead> readAhead_;  // while a tree walk reads ahead
   timespec startedAt_{};  // when this run began: older temporaries are not its own
   std::unordered_map<uint64_t, std::vector<uint64_t>> cleanedFolders_;  // device -> inodes
   int batchDepth_ = 0;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -137,7 +138,8 @@ uint8_t ReadAttrXattr(const std::string& hostPath) {
 }
 
 uint8_t ReadAttrXattrAt(int dirFd, const char* name, const std::string& hostPath) {
-  static bool haveAt = true;  // cleared by the first kernel that lacks the call
+  // Cleared by the first kernel that lacks the call; folders are read on several threads.
+  static std::atomic<bool> haveAt{true};
   char buf[64];
   if (dirFd >= 0 && haveAt) {
     ssize_t n = GetXattrAt(dirFd, name, buf, sizeof buf - 1);

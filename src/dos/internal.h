@@ -52,6 +52,18 @@ struct FolderNames {
 // snapshot rather than read again: a new entry is appended (with a DOS name that no entry has,
 // so the names of the others stay as they were), a removed one is marked kGone. Indices stay
 // valid, so searches that hold the snapshot go on; ForEachInOrder gives the listing order.
+// What a stat of an entry tells a search, taken ahead of the search (FolderReadAhead).
+struct EntryStat {
+  bool have = false, ok = false;
+  mode_t mode = 0;
+  uint64_t size = 0;  // 0 for a folder
+  int64_t mtime = 0;
+  uint64_t dev = 0, ino = 0;
+  int64_t born = 0;
+  bool haveXattr = false;  // and the bits of its extended attribute (a folder's)
+  uint8_t xattrBits = 0;
+};
+
 struct DirSnapshot {
   DirSnapshot() = default;
   DirSnapshot(const DirSnapshot&) = delete;
@@ -74,6 +86,7 @@ struct DirSnapshot {
   std::vector<std::string> dosNames;  // at most 12 characters: kept inside each string
   std::vector<EntryType> types;
   uint32_t sortedCount = 0;  // entries [0, sortedCount) are in listing order; later ones appended
+  std::vector<EntryStat> looked;  // by entry, when some were looked at as the folder was read
   bool anyGone = false;
 
   size_t size() const { return hostNames.size(); }

@@ -207,6 +207,7 @@ DriveSearch SearchDrive(dos::Dos& dos, std::string_view pattern,
     ~TreeWalk() { dos.SetTreeWalk(false); }
   } ends{dos};
   dos.SetTreeWalk(true);
+  dos.ReadAhead(p);
   walk.Step("\\");
   return result;
 }

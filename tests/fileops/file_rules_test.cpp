@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -242,6 +244,71 @@ TEST(SearchDrive, EachWalkSeesFoldersChangedSinceTheLastOne) {
   EXPECT_EQ(s.found[0].path, "\\DOS\\NEW.EXE");
   EXPECT_EQ(s.found[1].path, "\\DOS\\SUB\\NEW.EXE");
   EXPECT_EQ(s.totalSize, 5);
+}
+
+// The walk over a drive as the DOS layer's searches give it folder by folder, each folder read
+// as the walk comes to it: what the drive-wide search must find, in the same order.
+void PlainWalk(dos::Dos& dos, const std::string& dir, const std::string& pattern,
+               std::vector<FoundFile>& out, std::set<std::pair<uint64_t, uint64_t>>& seen) {
+  int e = dos.FindFirst(dir + pattern, 7);
+  std::pair<uint64_t, uint64_t> id;
+  if (!dos.SearchedFolder(id.first, id.second) || !seen.insert(id).second) return;
+  for (; e == dos::kOk; e = dos.FindNext())
+    out.push_back({dos.FoundName(), dir + dos.FoundName(), dos.FoundSize(), dos.FoundHost()});
+  for (e = dos.FindSubdirectories(); e == dos::kOk; e = dos.FindNext()) {
+    const std::string name = dos.FoundName();
+    if (name[0] == '.') continue;
+    dos::FileSearch saved;
+    dos.SaveSearch(saved);
+    PlainWalk(dos, dir + name + "\\", pattern, out, seen);
+    dos.RestoreSearch(saved);
+  }
+}
+
+TEST(SearchDrive, FoldersReadAheadGiveWhatAWalkFolderByFolderFinds) {
+  // Wide and deep enough for the folders to be read on several threads, with long names (their
+  // aliases come from each folder's own memory), a hidden folder (not searched), links to a
+  // folder inside the drive, back up the tree and out of it.
+  TempTree tree;
+  const std::string outside = tree.File("outside/Secret Report 1.txt", "secret");
+  for (int a = 0; a < 12; ++a)
+    for (int b = 0; b < 12; ++b)
+      for (int k = 0; k < 6; ++k) {
+        char name[96];
+        std::snprintf(name, sizeof name, "C/Folder %02d/Sub %02d/%s %d.txt", a, b,
+                      k % 2 ? "F" : "Report number", k);
+        tree.File(name, std::string(static_cast<size_t>(a + b + k), 'x'));
+      }
+  tree.File("C/Folder 03/Hidden Ones/Report number 9.txt", "h");
+  ASSERT_EQ(symlink("../Folder 05", tree.Path("C/Folder 01/Along").c_str()), 0);
+  ASSERT_EQ(symlink("..", tree.Path("C/Folder 02/Sub 00/Up").c_str()), 0);
+  ASSERT_EQ(symlink(tree.Path("outside").c_str(), tree.Path("C/Folder 04/Out").c_str()), 0);
+  dos::Dos reference(DriveC(tree.Path("C")));
+  reference.SetAttributes("C:\\FOLDER~4\\HIDDEN~1", dos::kAttrHidden | dos::kAttrDirectory);
+  std::vector<FoundFile> expected;
+  std::set<std::pair<uint64_t, uint64_t>> seen;
+  PlainWalk(reference, "\\", "*.TXT", expected, seen);
+  ASSERT_GT(expected.size(), 800u);
+
+  for (int round = 0; round < 3; ++round) {
+    dos::Dos dos(DriveC(tree.Path("C")));
+    const DriveSearch s = SearchDrive(dos, "*.TXT");
+    ASSERT_EQ(s.found.size(), expected.size()) << "round " << round;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const FoundFile& f = s.found[i];
+      const FoundFile& want = expected[i];
+      ASSERT_EQ(f.path, want.path) << i;
+      EXPECT_EQ(f.name, want.name) << f.path;
+      EXPECT_EQ(f.size, want.size) << f.path;
+      EXPECT_EQ(f.host.name, want.host.name) << f.path;
+      EXPECT_EQ(f.host.ino, want.host.ino) << f.path;
+      EXPECT_EQ(f.host.born, want.host.born) << f.path;
+    }
+    for (const FoundFile& f : s.found) {
+      EXPECT_NE(f.host.name, "Secret Report 1.txt") << f.path;
+      EXPECT_EQ(f.path.find("HIDDEN"), std::string::npos) << f.path;
+    }
+  }
 }
 
 TEST(SearchDrive, ResultsSortedByNameWithTheirPaths) {

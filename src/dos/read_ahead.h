@@ -1,0 +1,67 @@
+#pragma once
+// Folders of a tree walk read ahead on other threads: while the walk (on the program's own
+// thread) lists one folder, the ones it will come to next are being read, their DOS names
+// given and the entries it looks for looked at. Not for use outside src/dos/.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace dos {
+
+struct DirSnapshot;
+
+class FolderReadAhead {
+ public:
+  // Reads one folder by its host path: its listing, or null when it is not to be read here
+  // (the walk then reads it itself). Called on the worker threads, one folder each.
+  using ReadFn = std::function<std::shared_ptr<DirSnapshot>(const std::string& hostDir)>;
+
+  // Starts `workers` threads on the folders below `root` (root itself first).
+  FolderReadAhead(ReadFn read, const std::string& root, size_t workers);
+  ~FolderReadAhead();  // stops the threads; what they read and no one took is dropped
+  FolderReadAhead(const FolderReadAhead&) = delete;
+  FolderReadAhead& operator=(const FolderReadAhead&) = delete;
+
+  // The listing of a folder the walk has come to: read ahead (waiting while a thread is at
+  // it), or null when no thread has it (the walk reads it and hands it to Expand). The walk
+  // goes through the folders in order: the ones before this one that it passed by are dropped.
+  std::shared_ptr<DirSnapshot> Take(const std::string& hostDir);
+  // The folders of a listing the walk read itself are read ahead from here on.
+  void Expand(const std::string& hostDir, const DirSnapshot& listing);
+
+ private:
+  // A folder's place in the walk: the indexes of the folders on its way from the root. Keys
+  // compare as the walk meets the folders (a folder before what lies inside it).
+  using Key = std::vector<uint32_t>;
+  struct Done {
+    std::string hostDir;
+    std::shared_ptr<DirSnapshot> listing;
+  };
+
+  void Work();
+  void AddChildren(const std::string& hostDir, const Key& key, const DirSnapshot& listing);
+  void DropBefore(const Key& key);
+
+  ReadFn read_;
+  std::mutex m_;
+  std::condition_variable wake_, done_;
+  bool stop_ = false;
+  bool full_ = false;      // as many read ahead as are kept: the threads wait for the walk
+  std::string waitedFor_;  // the folder the walk waits for, if any
+  std::map<Key, std::string> queued_;          // by place: the next to read first
+  std::unordered_map<std::string, Key> keys_;  // every folder queued, read or being read
+  std::set<std::string> reading_;              // taken by a thread, not yet done
+  std::map<Key, Done> ready_;                  // read, not yet taken by the walk
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace dos
