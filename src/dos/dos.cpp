@@ -860,7 +860,7 @@ Resolved Dos::Resolve(std::string_view path) {
   return r;
 }
 
-bool Dos::IsHostFile(std::string_view path, const HostFile& file) {
+bool Dos::IsHostFile(std::string_view path, const HostFile& file, uint64_t* size) {
   const Resolved r = Resolve(path);
   if (r.error != kOk || file.name.empty()) return false;
   const size_t slash = r.hostPath.rfind('/');
@@ -868,9 +868,11 @@ bool Dos::IsHostFile(std::string_view path, const HostFile& file) {
   struct stat st {};
   int64_t born = 0;
   if (!StatBorn(AT_FDCWD, r.hostPath.c_str(), st, born)) return false;
-  return static_cast<uint64_t>(st.st_dev) == file.dev &&
-         static_cast<uint64_t>(st.st_ino) == file.ino &&
-         (born == 0 || file.born == 0 || born == file.born);
+  const bool same = static_cast<uint64_t>(st.st_dev) == file.dev &&
+                    static_cast<uint64_t>(st.st_ino) == file.ino &&
+                    (born == 0 || file.born == 0 || born == file.born);
+  if (same && size) *size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  return same;
 }
 
 namespace {

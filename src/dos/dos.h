@@ -333,8 +333,9 @@ class Dos {
   int OpenFile(std::string_view path, int flags, int& fd);
   // Whether the DOS path still names the host file `file`: the entry that holds its DOS name
   // has that host name, with the device and inode it had when listed. A file that another
-  // program removed, renamed or replaced since is not the one listed.
-  bool IsHostFile(std::string_view path, const HostFile& file);
+  // program removed, renamed or replaced since is not the one listed. When it is, `size`
+  // (when given) gets the file's size now, from the same look.
+  bool IsHostFile(std::string_view path, const HostFile& file, uint64_t* size = nullptr);
   // The DOS path of a host path inside a mapped drive ("" when it lies on none).
   std::string DosPathOfHost(const std::string& hostPath);
   // The DOS name of the entry with the exact host name `hostName` in the DOS directory `dir`

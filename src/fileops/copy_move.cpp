@@ -30,6 +30,24 @@ constexpr int kLineX = 203;
 constexpr int kFileLineY = 220, kBytesLineY = 240, kFreeLineY = 260, kHeadlineY = 190;
 // How often the bytes line follows a long copy.
 constexpr auto kProgressEvery = std::chrono::milliseconds(150);
+// How often the free-space line follows a run of many files, and the unit a file's size is
+// rounded up to when the run guesses what it took of the disk (erring low: a file system's
+// blocks are rarely larger).
+constexpr auto kFreeEvery = std::chrono::milliseconds(250);
+constexpr uint64_t kFreeUnit = 64 * 1024;
+
+using Clock = std::chrono::steady_clock;
+
+// The free space of the target drive while a run goes on. A look at the disk is a host call
+// of its own, and a run of many small files would make two per file: the figure is read once
+// and then lowered by what the run itself writes, read afresh whenever it says that a file
+// does not fit, and the free-space line reads it a few times a second.
+struct FreeSpace {
+  int64_t read = -1;          // the bytes free at the last look (-1: none, or a drive not ready)
+  uint64_t writtenSince = 0;  // what the run wrote since, in whole units
+  bool shown = false;
+  Clock::time_point shownAt{};
+};
 
 // The state of one Copy or Move command.
 struct Run {
@@ -48,6 +66,8 @@ struct Run {
   // The host files this command made: a later file of the same target name never replaces
   // one of them, whatever the safety switch says.
   std::set<std::string> made;
+  std::string targetHost;  // the host folder of the target ("" until first needed)
+  FreeSpace free;
   uint64_t bytes = 0;
   ui::ScreenBuffer savedA, savedB;  // the screen behind an "exists" question
 };
@@ -82,11 +102,40 @@ void ShowBytes(Run& run, uint64_t bytes) {
   PanelLine(run.ctx.ui, BytesLine(run.move, bytes), kLineX, kBytesLineY, 11, kPanelColour);
 }
 
+int64_t ReadFree(Run& run) {
+  run.free.read = run.ctx.dos.DiskFree(run.target);
+  run.free.writtenSince = 0;
+  return run.free.read;
+}
+
+// Whether `size` bytes fit on the target drive: the run's own guess when that says so, else
+// a look at the disk.
+bool Fits(Run& run, uint64_t size) {
+  const FreeSpace& f = run.free;
+  if (f.read >= 0 && f.writtenSince <= static_cast<uint64_t>(f.read) &&
+      size <= static_cast<uint64_t>(f.read) - f.writtenSince)
+    return true;
+  const int64_t free = ReadFree(run);
+  return free >= 0 && size <= static_cast<uint64_t>(free);
+}
+
+void Wrote(Run& run, uint64_t size) {
+  run.free.writtenSince += (size + kFreeUnit - 1) / kFreeUnit * kFreeUnit;
+}
+
+// The free-space line from a look at the disk now.
 void ShowFree(Run& run) {
-  const int64_t free = std::max<int64_t>(0, run.ctx.dos.DiskFree(run.target));
+  const int64_t free = std::max<int64_t>(0, ReadFree(run));
   const std::string digits = filelist::IntegerText(static_cast<double>(free));
   PanelLine(run.ctx.ui, filelist::FormatThousandsFitting(digits, 12) + " Bytes Available", kLineX,
             kFreeLineY, 14, kPanelColour);
+  run.free.shown = true;
+  run.free.shownAt = Clock::now();
+}
+
+// The free-space line after a file: the first time, then a few times a second.
+void FollowFree(Run& run) {
+  if (!run.free.shown || Clock::now() - run.free.shownAt >= kFreeEvery) ShowFree(run);
 }
 
 // ---- One file ----
@@ -115,7 +164,9 @@ struct Arrival {
   std::string hostPath;  // the host path the file gets
 };
 
-Arrival ArrivalOf(dos::Dos& dos, const std::string& target, const filelist::FileEntry& entry) {
+Arrival ArrivalOf(Run& run, const filelist::FileEntry& entry) {
+  dos::Dos& dos = run.ctx.dos;
+  const std::string& target = run.target;
   Arrival a;
   a.dir = target.size() == 2 ? target + "\\" : target;
   a.hostName = entry.host.name.empty() ? entry.dosName : entry.host.name;
@@ -127,7 +178,8 @@ Arrival ArrivalOf(dos::Dos& dos, const std::string& target, const filelist::File
     a.hostPath = dos.Resolve(a.existing).hostPath;
     a.hostName = a.hostPath.substr(a.hostPath.rfind('/') + 1);
   } else {
-    const std::string dir = dos.Resolve(a.dir).hostPath;
+    if (run.targetHost.empty()) run.targetHost = dos.Resolve(a.dir).hostPath;
+    const std::string& dir = run.targetHost;
     a.hostPath = dir + (dir == "/" ? "" : "/") + a.hostName;
   }
   return a;
@@ -213,14 +265,19 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
   filelist::ListContext& ctx = run.ctx;
   dos::Dos& dos = ctx.dos;
   filelist::FileTable& table = ctx.list.table;
-  const std::string name = table.names[i].dosName;
+  const filelist::FileEntry& entry = table.names[i];
+  const std::string name = entry.dosName;
   const std::string source = SourcePath(table, i);
   deferredDelete = false;
-  if (!StillListed(dos, table, i)) {
+  // The look that finds the file still the one listed also gives its size.
+  uint64_t size = 0;
+  const bool listed = entry.host.name.empty() ? (size = SizeOf(dos, source), true)
+                                              : dos.IsHostFile(source, entry.host, &size);
+  if (!listed) {
     ui::ShowMessage(ctx.ui, kChangedMessage);
     return single ? Step::kStop : Step::kSkipped;
   }
-  const Arrival to = ArrivalOf(dos, run.target, table.names[i]);
+  const Arrival to = ArrivalOf(run, entry);
   if (run.made.count(to.hostPath) != 0) {
     // Two tagged files of one name (Find File results of two folders): the second stays.
     ctx.ui.longMessage = true;
@@ -240,14 +297,10 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
             kPanelColour);
 
   const bool rename = run.move && run.sameDrive;
-  const uint64_t size = SizeOf(dos, source);
   // A rename within the drive needs no room.
-  if (!rename && !run.overwriteConfirmed) {
-    const int64_t free = dos.DiskFree(run.target);
-    if (free < 0 || size > static_cast<uint64_t>(free)) {
-      run.noRoom = true;
-      return Step::kStop;
-    }
+  if (!rename && !run.overwriteConfirmed && !Fits(run, size)) {
+    run.noRoom = true;
+    return Step::kStop;
   }
 
   bool arrived = false;
@@ -267,6 +320,7 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
     }
     arrived = copied == dos::kOk;
     moved = arrived ? size : 0;
+    Wrote(run, size);
     if (arrived && run.move) {
       const std::string arrivedAs = dos.DosNameOf(to.dir, to.hostName);
       if (!single && !rename) {
@@ -290,7 +344,7 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
   }
   ui::PlaySound(ctx.ui, ui::kBuzzSound);
   ShowBytes(run, run.bytes);
-  ShowFree(run);
+  FollowFree(run);
   return Step::kDone;
 }
 

@@ -81,8 +81,10 @@ void DrawGoneAtCursor(ui::Ui& ui, const filelist::ListPosition& pos) {
 
 bool EscBetweenFiles(ui::Ui& ui) {
   platform::Machine& machine = ui.machine;
-  // The window's events arrive only while the program looks for them.
-  if (!machine.keyboard.Available()) machine.WaitInput(0);
+  // The window's events arrive only while the program looks for them, which it does when a
+  // look is due (a few tens of milliseconds apart in a window, so that drawing does not pace
+  // the files).
+  if (!machine.keyboard.Available()) machine.Glance();
   bool esc = false;
   for (std::string key = machine.keyboard.Read(); !key.empty(); key = machine.keyboard.Read())
     esc = esc || key == "\x1b";

@@ -35,6 +35,12 @@ class Backend {
   virtual void Pause(Machine& machine, int64_t ms, bool keyEnds) = 0;
   // Shows the visible page (or the text screen).
   virtual void Present(const Display& display) = 0;
+  // Whether a long job's look at the input between two of its steps (Machine::Glance) is due
+  // now. A window is shown and its events taken at most every few tens of milliseconds, so
+  // that a job of many small steps is not paced by the window system; the script of the
+  // headless run is looked at every time, so that its events arrive at the same step in every
+  // run.
+  virtual bool GlanceDue() { return true; }
   // PC speaker: starts a sound's square-wave tones, one after the other, and returns at once;
   // while an earlier sound still plays the new one is dropped.
   virtual void SpeakerSound(std::span<const SpeakerTone> tones) = 0;

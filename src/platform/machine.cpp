@@ -14,6 +14,10 @@ bool Machine::WaitInput(int64_t timeoutMs) {
   return backend_->WaitInput(*this, timeoutMs);
 }
 
+bool Machine::Glance() {
+  return backend_->GlanceDue() && WaitInput(0);
+}
+
 void Machine::Pause(int64_t ms, bool keyEnds) {
   backend_->Present(display);
   backend_->Pause(*this, ms, keyEnds);

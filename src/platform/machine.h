@@ -53,6 +53,10 @@ class Machine {
   // Shows the screen, then pauses (see Backend::Pause).
   void Pause(int64_t ms, bool keyEnds = false);
   void Present() { backend_->Present(display); }
+  // A long job's look at the input between two of its steps: when the back end says one is
+  // due, the screen is shown and the input waiting is taken without waiting (WaitInput(0));
+  // otherwise nothing happens. True when an input event was delivered.
+  bool Glance();
   // A sound on the speaker: its tones one after the other, started without waiting for them.
   void SpeakerSound(std::span<const SpeakerTone> tones);
   void Tone(int frequencyHz, int durationMs);  // a sound of one tone

@@ -4,9 +4,11 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -364,6 +366,37 @@ TEST(CopyMoveE2E, ADriveWithoutRoomStopsTheCopyAndAFullDiskDamagesNothing) {
   Names left;
   for (const auto& e : fs::directory_iterator(h.Path("E"))) left.push_back(e.path().filename());
   EXPECT_EQ(left, (Names{"BIG.BIN"}));
+}
+
+// A tagged copy follows the free space by what it wrote rather than by a look at the disk per
+// file: the file that no longer fits still stops the run before it is begun, whole files stand
+// before it, and the panel's last line is the disk's own figure.
+TEST(CopyMoveE2E, ATaggedCopyThatFillsTheDriveStopsAtTheFirstFileThatDoesNotFit) {
+  Harness h;
+  const Names names{"A.BIN", "B.BIN", "C.BIN", "D.BIN"};
+  for (const std::string& n : names) h.File("D/" + n, std::string(40 * 1024, n[0]));
+  h.cwd = h.Drive('D');
+  SmallMount small(h.Drive('E'), "size=128k");
+  if (!small.mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs the right to mount)";
+  RunOk(h, "key +\nkey c\nkey Enter\n" + ToDrive('E') + Typed("") + kClose);
+  const Image panel = h.Screenshot("panel.png");
+  EXPECT_EQ(ReadText(panel, 203, 190, 27, 14, k8x8), " NOT enough room on drive! ");
+  for (const std::string n : {"A.BIN", "B.BIN", "C.BIN"})
+    EXPECT_EQ(h.Read("E/" + n), std::string(40 * 1024, n[0])) << n;
+  Names left;
+  for (const auto& e : fs::directory_iterator(h.Path("E"))) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (Names{"A.BIN", "B.BIN", "C.BIN"}));
+  struct statvfs vfs {};
+  ASSERT_EQ(statvfs(h.Path("E").c_str(), &vfs), 0);
+  const std::string free = std::to_string(vfs.f_bavail * vfs.f_frsize);
+  const std::string line = ReadText(panel, 203, 260, 28, 14, k8x8);
+  EXPECT_NE(line.find(" Bytes Available"), std::string::npos) << line;
+  std::string digits;
+  for (char c : line.substr(0, line.find(" Bytes")))
+    if (c >= '0' && c <= '9') digits += c;
+  EXPECT_EQ(digits, free) << line;
 }
 
 }  // namespace

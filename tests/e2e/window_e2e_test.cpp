@@ -516,5 +516,67 @@ TEST_F(RealWindow, DropToDosTypesToTheShellAndExitRestoresTheScreenClosingEndsTh
   if (!Gone(background)) kill(background, SIGKILL);
 }
 
+// A tagged copy of many files shows its progress in the window a few tens of times a second
+// rather than after every file, and Esc still stops it at once: the files copied by then are
+// whole and the rest are not begun.
+TEST_F(RealWindow, EscStopsALongTaggedCopyAtOnce) {
+  constexpr int kFiles = 2000;
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < kFiles; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%04d.TXT", i);
+    files[name] = "file " + std::to_string(i) + "\n";
+    h_.File(std::string("C/TESSARON/") + name, files[name]);
+  }
+  h_.Drive('D');
+  const std::string into = h_.Drive('E');
+  pid_t pid = -1;
+  const std::string win = StartWindow(pid);
+  ASSERT_FALSE(win.empty()) << h_.Read("window.err");
+  // From the folder's own entries down to a file; Tag +, Copy, Continue, drive E: (the sixth
+  // in the list), Automatic; the root is the picker's first row, and Enter there starts the
+  // run.
+  for (const char* key : {"Down", "Down", "plus", "c", "Return", "Down", "Down", "Down", "Down",
+                          "Down", "Return", "x"}) {
+    Xdo(std::string("key ") + key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  const auto copied = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(into)) n += e.is_regular_file();
+    return n;
+  };
+  Xdo("key Return");
+  // Esc once the first files are there (an Esc before the first file stops the run before it).
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (copied() == 0 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  Xdo("key Escape");
+  // The run has ended once nothing more arrives.
+  int before = -1;
+  ASSERT_TRUE(Within(20, [&] {
+    const int now = copied();
+    const bool still = now == before;
+    before = now;
+    return still;
+  }));
+  const int n = copied();
+  EXPECT_GT(n, 0);
+  EXPECT_LT(n, kFiles) << "the run went on after Esc";
+  for (const auto& e : std::filesystem::directory_iterator(into)) {
+    // The home folder's own files are tagged and copied too.
+    const std::string name = e.path().filename();
+    if (files.count(name)) {
+      EXPECT_EQ(h_.Read("E/" + name), files[name]) << name;
+    }
+  }
+  Xdo("key x");
+  Xdo("key Escape");
+  Xdo("key c");
+  const int status = ExitStatus(pid, 10);
+  if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+  EXPECT_EQ(status, 0) << h_.Read("window.err");
+}
+
 }  // namespace
 }  // namespace e2e

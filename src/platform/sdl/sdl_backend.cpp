@@ -42,6 +42,7 @@ class SdlBackend : public Backend {
   bool WaitInput(Machine& machine, int64_t timeoutMs) override;
   void Pause(Machine& machine, int64_t ms, bool keyEnds) override;
   void Present(const Display& display) override;
+  bool GlanceDue() override { return SDL_GetTicks64() - presentedAt_ >= kGlanceEveryMs; }
   void SpeakerSound(std::span<const SpeakerTone> tones) override { audio_->SpeakerSound(tones); }
   void FmSound(std::span<const FmRegisterWrite> writes) override { audio_->FmSound(writes); }
   bool IsHeadless() const override { return false; }
@@ -49,6 +50,9 @@ class SdlBackend : public Backend {
 
  private:
   enum class Got { kNothing, kInput, kQuit };
+  // A long job shows its progress about 30 times a second: often enough to look live and for
+  // Esc to stop it at once, rarely enough that drawing costs it next to nothing.
+  static constexpr uint64_t kGlanceEveryMs = 30;
 
   void OpenWindow(const WindowOptions& options);
   void SetIcon(const WindowOptions::Icon& icon);
@@ -83,6 +87,7 @@ class SdlBackend : public Backend {
   bool dropText_ = false;  // the text input of the last key press is not to be typed
   bool cursorShown_ = true;
   int buttons_ = 0;
+  uint64_t presentedAt_ = 0;  // SDL ticks of the last Present
 };
 
 SdlBackend::SdlBackend(const WindowOptions& options) {
@@ -401,6 +406,7 @@ void SdlBackend::ToggleFullScreen() {
 void SdlBackend::Present(const Display& display) {
   // Keeps the window responsive while the program works between waits.
   SDL_PumpEvents();
+  presentedAt_ = SDL_GetTicks64();
   mouseW_ = 640;
   mouseH_ = display.RenderHeight();
   picture_->Present(display);
