@@ -510,6 +510,10 @@ void CopyMoveCommand(filelist::ListContext ctx, bool move) {
   ui::CopyPage(ui, 0, 1);
   bool showResult = true;
   if (run.tagged) {
+    // One command over many files: the drives and listings are checked once for the run, while
+    // each file is still checked to be the one listed and no copy goes over a file that
+    // appeared meanwhile. The list is read afresh after the run, outside it.
+    const dos::Dos::Batch batch(ctx.dos);
     RunTagged(run);
   } else {
     bool deferred = false;
