@@ -69,19 +69,6 @@ bool CreatableName(std::string_view name) {
   return true;
 }
 
-// Opens a folder for reading its entries. A search reads every folder of a drive: where the
-// owner may, without noting an access time in each. `noAtime` is cleared by the first folder
-// that refuses it, so folders of other owners cost no second open each.
-int OpenDirectory(const std::string& hostDir, bool& noAtime) {
-  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-  if (noAtime) {
-    int fd = open(hostDir.c_str(), kFlags | O_NOATIME);
-    if (fd >= 0 || errno != EPERM) return fd;
-    noAtime = false;
-  }
-  return open(hostDir.c_str(), kFlags);
-}
-
 // One listed entry as read, before sorting: where its name lies in the listing's text, and
 // its first eight bytes as a number that sorts as they do (most comparisons end there).
 struct ReadEntry {
@@ -96,18 +83,27 @@ uint64_t SortPrefix(const char* name, size_t length) {
   return key;
 }
 
-bool InsideJail(const std::string& real, const std::string& jail) {
-  if (jail == "/") return true;
-  return real.size() >= jail.size() && real.compare(0, jail.size(), jail) == 0 &&
-         (real.size() == jail.size() || real[jail.size()] == '/');
-}
+}  // namespace
+
+// How the links of a folder being listed are followed: from the drive's folder `rootFd`, the
+// folder being `rel` below it, by the drive's walk rules (no jails: wherever they lead). With
+// jails but no descriptor (-1), a link is not looked at (EAGAIN).
+struct LinkPlace {
+  int rootFd = -1;
+  std::string rel;
+  WalkRules rules;
+};
+
+namespace {
 
 // Whether an entry of a folder is listed, and as what: regular files and folders are; a link
-// is listed as what it points to, unless it points nowhere or (with a `jail`, the real drive
-// root) to something outside the drive; special files are not. `dtype` is the entry's type as
-// the folder read gave it (DT_UNKNOWN to look).
-bool ClassifyAt(int dirFd, const std::string& hostDir, const char* name, unsigned char dtype,
-                const std::string& jail, EntryType& type) {
+// is listed as what it points to, unless it points nowhere or (with the drive's walk rules) out
+// of the drive; special files are not. `dtype` is the entry's type as the folder read gave it
+// (DT_UNKNOWN to look). A link is followed from the drive's folder, as every other call walks.
+// False with errno 0 or ENOENT for an entry that is not listed, another errno when it could not
+// be looked at.
+bool ClassifyAt(int dirFd, const LinkPlace& place, const char* name, unsigned char dtype,
+                EntryType& type) {
   struct stat st {};
   if (dtype == DT_UNKNOWN) {
     if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
@@ -117,16 +113,22 @@ bool ClassifyAt(int dirFd, const std::string& hostDir, const char* name, unsigne
                                   : DT_UNKNOWN;
   }
   if (dtype == DT_LNK) {
-    if (fstatat(dirFd, name, &st, 0) != 0) return false;
-    dtype = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
-    if (dtype != DT_UNKNOWN && !jail.empty()) {
-      std::string path = hostDir == "/" ? "/" : hostDir + "/";
-      path += name;
-      char* real = realpath(path.c_str(), nullptr);
-      bool inside = real && InsideJail(real, jail);
-      free(real);
-      if (!inside) return false;
+    if (place.rules.jails.empty()) {
+      if (fstatat(dirFd, name, &st, 0) != 0) return false;
+    } else if (place.rootFd < 0) {
+      errno = EAGAIN;
+      return false;
+    } else {
+      HostAt at;
+      const int err = WalkBeneath(place.rootFd, place.rules,
+                                  place.rel.empty() ? name : place.rel + "/" + name, true, at);
+      if (err != 0) {
+        errno = err == EXDEV || err == ELOOP ? 0 : err;  // out of the drive, or nowhere
+        return false;
+      }
+      if (fstatat(at.dir.fd, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     }
+    dtype = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
   }
   if (dtype != DT_REG && dtype != DT_DIR) return false;
   type = dtype == DT_DIR ? EntryType::kDir : EntryType::kFile;
@@ -136,8 +138,7 @@ bool ClassifyAt(int dirFd, const std::string& hostDir, const char* name, unsigne
 // Reads the entries of an open folder: each listed name (ClassifyAt) is appended to `text`
 // with its NUL, its place to `out`; "." and ".." are left out. Returns 0, or the errno of a
 // failed read.
-int ReadEntries(int fd, const std::string& hostDir, const std::string& jail, std::string& text,
-                std::vector<ReadEntry>& out) {
+int ReadEntries(int fd, const LinkPlace& place, std::string& text, std::vector<ReadEntry>& out) {
   alignas(dirent64) char buf[32768];
   for (;;) {
     ssize_t n = getdents64(fd, buf, sizeof buf);
@@ -154,7 +155,7 @@ int ReadEntries(int fd, const std::string& hostDir, const std::string& jail, std
         type = EntryType::kFile;
       else if (e->d_type == DT_DIR)
         type = EntryType::kDir;
-      else if (!ClassifyAt(fd, hostDir, name, e->d_type, jail, type))
+      else if (!ClassifyAt(fd, place, name, e->d_type, type))
         continue;
       size_t length = std::strlen(name);
       out.push_back({SortPrefix(name, length), static_cast<uint32_t>(text.size()),
@@ -335,13 +336,14 @@ namespace {
 // by `names` (what was given in it before). It touches only what it is handed, so that folders
 // can be read on several threads. Null, with the errno in `readErr`, when it cannot be read.
 std::shared_ptr<DirSnapshot> ListFolder(int fd, const std::string& hostDir, const std::string& jail,
-                                        std::shared_ptr<FolderNames> names, int& readErr) {
+                                        const LinkPlace& place, std::shared_ptr<FolderNames> names,
+                                        int& readErr) {
   struct stat st {};
   fstat(fd, &st);
   int64_t takenAt = NowNs();
   auto snap = std::make_shared<DirSnapshot>();
   std::vector<ReadEntry> found;
-  if ((readErr = ReadEntries(fd, hostDir, jail, snap->hostText, found)) != 0) return nullptr;
+  if ((readErr = ReadEntries(fd, place, snap->hostText, found)) != 0) return nullptr;
 
   const std::string& text = snap->hostText;
   auto nameOf = [&text](const ReadEntry& e) {
@@ -403,27 +405,70 @@ int OpenBelowWithoutLinks(int rootFd, const std::string& rel) {
 
 }  // namespace
 
-std::shared_ptr<DirSnapshot> Dos::ReadSnapshot(const std::string& hostDir, const std::string& jail,
-                                               int& err, int* keepFd) {
+bool Dos::PlaceOf(int drive, const std::string& hostDir, LinkPlace& place) {
+  const Drive& d = drives_[drive];
+  if (hostDir.compare(0, d.root.size(), d.root) != 0 ||
+      (hostDir.size() > d.root.size() && d.root != "/" && hostDir[d.root.size()] != '/'))
+    return false;
+  place.rootFd = RootFd(drive);
+  if (place.rootFd < 0) return false;
+  place.rel = hostDir.substr(d.root.size());
+  while (!place.rel.empty() && place.rel[0] == '/') place.rel.erase(0, 1);
+  place.rules = WalkRules{};
+  if (!d.linksOutside) {
+    place.rules.jails.push_back(Jail(drive));
+    if (place.rules.jails.back() != d.root) place.rules.jails.push_back(d.root);
+  }
+  return true;
+}
+
+int Dos::OpenFolder(int drive, const std::string& hostDir, int flags, LinkPlace& place, int& err) {
+  err = 0;
+  if (drive < 0 || drive >= 26 || !PlaceOf(drive, hostDir, place)) {
+    err = critical_ >= 0 ? kCriticalBase + critical_ : kPathNotFound;
+    return -1;
+  }
+  HostAt at;
+  if (const int walk = WalkBeneath(place.rootFd, place.rules, place.rel, true, at); walk != 0) {
+    const bool absent = walk == ENOENT || walk == ENOTDIR || walk == EXDEV || walk == ELOOP;
+    err = absent ? kPathNotFound : HostError(walk, true);
+    return -1;
+  }
+  // The folder is opened where the walk found it, never through a link put in its place
+  // since. A search reads every folder of a drive: where the owner may, without noting an
+  // access time in each (the first folder that refuses it ends the try).
+  flags |= O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  int fd = -1;
+  if (noAtime_ && !(flags & O_PATH)) {
+    fd = openat(at.dir.fd, at.name.c_str(), flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM) noAtime_ = false;
+  }
+  if (fd < 0 && (!noAtime_ || (flags & O_PATH))) fd = openat(at.dir.fd, at.name.c_str(), flags);
+  if (fd < 0) err = errno == ENOTDIR || errno == ELOOP ? kPathNotFound : HostError(errno, true);
+  return fd;
+}
+
+std::shared_ptr<DirSnapshot> Dos::ReadSnapshot(int drive, const std::string& hostDir,
+                                               const std::string& jail, int& err, int* keepFd) {
   err = 0;
   // A folder read ahead is taken as it was read; one no thread has is read here, and the
   // folders in it are read ahead from then on.
   if (readAhead_) {
     std::shared_ptr<DirSnapshot> ahead = readAhead_->Take(hostDir);
-    if (ahead && ahead->jail == jail) return ahead;
+    if (ahead && ahead->jail == jail && ahead->drive == drive) return ahead;
   }
-  int fd = OpenDirectory(hostDir, noAtime_);
-  if (fd < 0) {
-    err = errno == ENOTDIR ? kPathNotFound : HostError(errno, true);
-    return nullptr;
-  }
+  LinkPlace place;
+  int fd = OpenFolder(drive, hostDir, O_RDONLY, place, err);
+  if (fd < 0) return nullptr;
   int readErr = 0;
-  std::shared_ptr<DirSnapshot> snap = ListFolder(fd, hostDir, jail, NamesOf(hostDir), readErr);
+  std::shared_ptr<DirSnapshot> snap =
+      ListFolder(fd, hostDir, jail, place, NamesOf(hostDir), readErr);
   if (!snap) {
     close(fd);
     err = HostError(readErr, true);
     return nullptr;
   }
+  snap->drive = drive;
   if (keepFd && *keepFd < 0)
     *keepFd = fd;
   else
@@ -445,16 +490,21 @@ void Dos::ReadAhead(std::string_view pattern) {
   const std::string rootDir = drives_[drive].root;
   const std::string jail = Jail(drive);
   const std::string fcb = FcbForm(pattern);
-  auto read = [this, root, rootDir, jail, fcb](const std::string& hostDir) {
+  LinkPlace rootPlace;
+  if (!PlaceOf(drive, rootDir, rootPlace)) return;
+  rootPlace.rootFd = root->fd;
+  auto read = [this, root, rootDir, rootPlace, jail, fcb, drive](const std::string& hostDir) {
     std::shared_ptr<DirSnapshot> snap;
+    LinkPlace place = rootPlace;
     if (hostDir.compare(0, rootDir.size(), rootDir) != 0) return snap;
-    std::string rel = hostDir.substr(rootDir.size());
-    while (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
-    Fd dir{OpenBelowWithoutLinks(root->fd, rel)};
+    place.rel = hostDir.substr(rootDir.size());
+    while (!place.rel.empty() && place.rel[0] == '/') place.rel.erase(0, 1);
+    Fd dir{OpenBelowWithoutLinks(root->fd, place.rel)};
     if (dir.fd < 0) return snap;
     int readErr = 0;
-    snap = ListFolder(dir.fd, hostDir, jail, NamesOf(hostDir), readErr);
+    snap = ListFolder(dir.fd, hostDir, jail, place, NamesOf(hostDir), readErr);
     if (!snap) return snap;
+    snap->drive = drive;
     snap->looked.resize(snap->size());
     for (uint32_t i = 0; i < snap->size(); ++i) {
       EntryStat& e = snap->looked[i];
@@ -492,7 +542,7 @@ std::shared_ptr<const DirSnapshot> Dos::Snapshot(int drive, const std::string& h
       return it->second;
     }
   }
-  std::shared_ptr<DirSnapshot> snap = ReadSnapshot(hostDir, jail, err, keepFd);
+  std::shared_ptr<DirSnapshot> snap = ReadSnapshot(drive, hostDir, jail, err, keepFd);
   if (!snap) {
     cache_.erase(hostDir);
     return nullptr;
@@ -526,7 +576,7 @@ void Dos::NoteChange(const std::string& hostPath, const EntryType* made) {
     // drops the listing: the change itself was made, and is not to be reported as failed.
     int err = 0;
     const int critical = critical_;
-    std::shared_ptr<DirSnapshot> fresh = ReadSnapshot(dir, snap->jail, err, nullptr);
+    std::shared_ptr<DirSnapshot> fresh = ReadSnapshot(snap->drive, dir, snap->jail, err, nullptr);
     critical_ = critical;
     if (fresh) {
       fresh->unverified = !fresh->reusable;
@@ -552,10 +602,14 @@ void Dos::NoteChange(const std::string& hostPath, const EntryType* made) {
     snap->unverified = true;
     return;
   }
+  // The folder's identity is checked against the listing's below. A link the change left
+  // there is not followed: the listing is read afresh instead.
   int fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  LinkPlace place;
+  if (!snap->jail.empty()) place.rules.jails.push_back(snap->jail);
   EntryType type = EntryType::kFile;
   errno = 0;
-  bool listed = fd >= 0 && ClassifyAt(fd, dir, name.c_str(), DT_UNKNOWN, snap->jail, type);
+  bool listed = fd >= 0 && ClassifyAt(fd, place, name.c_str(), DT_UNKNOWN, type);
   // An entry that could not be looked at (rather than one that is gone or is no file) leaves
   // the listing unknown: edited, it would lose a file that is there.
   const bool unseen = fd >= 0 && !listed && errno != 0 && errno != ENOENT;
@@ -583,7 +637,8 @@ std::shared_ptr<const DirSnapshot> Dos::Verified(std::shared_ptr<const DirSnapsh
                                                  int* keepFd) {
   if (!snap || !snap->unverified) return snap;
   int err = 0;
-  std::shared_ptr<DirSnapshot> fresh = ReadSnapshot(snap->hostDir, snap->jail, err, keepFd);
+  std::shared_ptr<DirSnapshot> fresh =
+      ReadSnapshot(snap->drive, snap->hostDir, snap->jail, err, keepFd);
   if (!fresh) return snap;
   fresh->unverified = !fresh->reusable;
   fresh->reusable = true;

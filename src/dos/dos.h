@@ -92,6 +92,7 @@ struct FolderNames;
 struct HostAt;
 enum class EntryType : uint8_t;
 class FolderReadAhead;
+struct LinkPlace;
 class FileSearch {
  public:
   // Whether the record holds a current match.
@@ -405,8 +406,14 @@ class Dos {
   // closed.
   std::shared_ptr<const DirSnapshot> Snapshot(int drive, const std::string& hostDir, int& err,
                                               int* keepFd = nullptr);
-  std::shared_ptr<DirSnapshot> ReadSnapshot(const std::string& hostDir, const std::string& jail,
-                                            int& err, int* keepFd);
+  std::shared_ptr<DirSnapshot> ReadSnapshot(int drive, const std::string& hostDir,
+                                            const std::string& jail, int& err, int* keepFd);
+  // Where a folder of a drive lies below the drive's folder, and how links there are followed;
+  // false when it lies outside it or the drive is not there.
+  bool PlaceOf(int drive, const std::string& hostDir, LinkPlace& place);
+  // Opens a folder of a drive (open(2) `flags`), walked to from the drive's folder as every
+  // changing call walks: -1 with the DOS error in `err` when it is not there or not to be had.
+  int OpenFolder(int drive, const std::string& hostDir, int flags, LinkPlace& place, int& err);
   // The DOS names given out in a host folder so far (made on first use).
   std::shared_ptr<FolderNames> NamesOf(const std::string& hostDir);
   // The listing itself, or when the program's own changes were noted in it, the folder read

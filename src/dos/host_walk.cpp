@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <deque>
 
@@ -163,7 +164,7 @@ int WalkByHand(int rootFd, const WalkRules& rules, std::string_view rel, bool fo
 // The folder part through the kernel's confined lookup: -1 when it cannot tell (no such call,
 // an absolute link on the way, a rename racing the lookup), for the walk by hand to decide.
 int OpenFolderConfined(int rootFd, const std::string& folder) {
-  static bool have = true;  // cleared by the first kernel without the call
+  static std::atomic<bool> have{true};  // cleared by the first kernel without the call
   if (!have) return -1;
   open_how how{};
   how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;

@@ -70,6 +70,7 @@ struct DirSnapshot {
   DirSnapshot& operator=(const DirSnapshot&) = delete;
 
   std::string hostDir;
+  int drive = -1;    // of the drive table
   std::string jail;  // the real drive root links must stay inside ("" when they may leave it)
   dev_t dev = 0;
   ino_t ino = 0;

@@ -145,6 +145,28 @@ TEST_F(HostCallsTest, ALinkSwappedInOnTheWayNeverLeadsOutOfTheDrive) {
   }
 }
 
+// A folder listed while it is swapped, again and again, with a link out of the drive: the
+// listing holds the folder's own entries or none, never the names outside.
+TEST_F(HostCallsTest, AFolderSwappedForALinkIsNeverListedOutsideTheDrive) {
+  t.File("outside/SECRET.TXT", "secret");
+  t.File("d/SUB/A.TXT", "inside");
+  symlink(outside.c_str(), D("SUBLINK").c_str());
+  Swapper swapper(D("SUB"), D("SUBLINK"));
+  const int attempts = Attempts();
+  int listed = 0;
+  for (int i = 0; i < attempts; ++i) {
+    dos().InvalidateCache();
+    std::vector<std::string> names;
+    for (int e = dos().FindFirst("D:\\SUB\\*.*", 0x37); e == 0; e = dos().FindNext())
+      names.push_back(dos().FoundName());
+    for (const std::string& name : names) ASSERT_NE(name, "SECRET.TXT") << "attempt " << i;
+    listed += std::find(names.begin(), names.end(), "A.TXT") != names.end();
+  }
+  swapper.Stop();
+  EXPECT_GT(swapper.swaps(), 0);
+  EXPECT_GT(listed, 0);  // the folder itself is still listed when it stands under its name
+}
+
 // Links inside the drive still lead where they point, also through a folder given as an
 // absolute link and a link to the file replaced; links out of it lead nowhere.
 TEST_F(HostCallsTest, LinksInsideTheDriveAreFollowedBeneathIt) {
