@@ -578,5 +578,48 @@ TEST_F(RealWindow, EscStopsALongTaggedCopyAtOnce) {
   EXPECT_EQ(status, 0) << h_.Read("window.err");
 }
 
+// Through the window as at the keyboard: three long names listed LONGNA~1..~3, the cursor on
+// the second, and another program (here the shell of Drop to DOS) removes the first. Delete
+// then removes "longname b.txt", the file the entry showed, and keeps its safety copy.
+TEST_F(RealWindow, DeleteAfterAnotherProgramRemovedAFileRemovesTheFileTheEntryShowed) {
+  for (const char* n : {"a", "b", "c"})
+    h_.File(std::string("C/TESSARON/longname ") + n + ".txt", std::string("text ") + n);
+  h_.Dir("C/THIDE");
+  pid_t pid = -1;
+  const std::string win = StartWindow(pid, {{"SHELL", "/bin/sh"}});
+  ASSERT_FALSE(win.empty()) << h_.Read("window.err");
+  const std::string title = "Tessaron - " + h_.Path("C/TESSARON/longname b.txt") + "\n";
+  bool onB = false;
+  for (int i = 0; i < 12 && !onB; ++i) {
+    Xdo("key Down");
+    onB = Within(2, [&] { return Xdo("getwindowname " + win) == title; });
+  }
+  ASSERT_TRUE(onB) << Xdo("getwindowname " + win);
+  Xdo("key alt+d Return");
+  Xdo("type --delay 5 \"rm '" + h_.Path("C/TESSARON/longname a.txt") + "'\"");
+  Xdo("key Return");
+  ASSERT_TRUE(
+      Within(10, [&] { return !std::filesystem::exists(h_.Path("C/TESSARON/longname a.txt")); }));
+  Xdo("type --delay 5 exit");
+  Xdo("key Return");
+  // Back in the list, the cursor still on the entry the title names.
+  ASSERT_TRUE(Within(10, [&] { return Xdo("getwindowname " + win) == title; }));
+  Xdo("key d");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Xdo("key Return");
+  EXPECT_TRUE(
+      Within(10, [&] { return !std::filesystem::exists(h_.Path("C/TESSARON/longname b.txt")); }));
+  EXPECT_EQ(h_.Read("C/TESSARON/longname c.txt"), "text c");
+  std::vector<std::string> kept;
+  for (const auto& e : std::filesystem::directory_iterator(h_.Path("C/THIDE")))
+    kept.push_back(h_.Read("C/THIDE/" + e.path().filename().string()));
+  EXPECT_EQ(kept, std::vector<std::string>{"text b"});
+  Xdo("key Escape");
+  Xdo("key c");
+  const int status = ExitStatus(pid, 10);
+  if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+  EXPECT_EQ(status, 0) << h_.Read("window.err");
+}
+
 }  // namespace
 }  // namespace e2e
