@@ -3,8 +3,8 @@
 # drive while a second thread swaps that folder for a link out of the drive
 # (renameat2 RENAME_EXCHANGE in a loop), each race ATTEMPTS times (default 4,000) with an
 # absolute and with a relative link, and a folder listed while it is swapped for one. Nothing
-# outside the drive may be written, read into it or removed; the test stops at the first attempt that reaches outside. Exit status is the test's.
-#
+# outside the drive may be written, read into it or removed; the test stops at the first
+# attempt that reaches outside. Exit status is the test's.
 #   bench/link_swap_races.sh [TEST_DOS] [ATTEMPTS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
