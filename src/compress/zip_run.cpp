@@ -240,14 +240,23 @@ class TaggedRun {
 
   // Deletes the packed files from tmp#; those that stay there are left in `moved_`.
   void Zap() {
+    ForEachInWork([&](const MovedFile&, const Listed* listed) {
+      return !listed || dos_.DeleteFile(Joined(work_, listed->dosName)) == dos::kOk;
+    });
+  }
+
+  using Listed = HostListing::mapped_type;
+  // Calls `done(file, its entry in tmp# or null when it is not there)` for each file in
+  // `moved_`, keeps those it says are not done, and tries them again, kAttempts times in all.
+  template <typename Done>
+  void ForEachInWork(Done done) {
     for (int attempt = 0; attempt < kAttempts && !moved_.empty(); ++attempt) {
       HostListing inWork;
       if (!ListByHost(dos_, work_, inWork)) continue;
       std::vector<MovedFile> stayed;
       for (MovedFile& m : moved_) {
-        auto it = inWork.find(m.host);
-        if (it != inWork.end() && dos_.DeleteFile(Joined(work_, it->second.dosName)) != dos::kOk)
-          stayed.push_back(std::move(m));
+        const auto it = inWork.find(m.host);
+        if (!done(m, it == inWork.end() ? nullptr : &it->second)) stayed.push_back(std::move(m));
       }
       moved_ = std::move(stayed);
     }
@@ -284,19 +293,11 @@ class TaggedRun {
   // `moved_`. A file no longer in tmp# that stands in its place went back already (a move
   // whose call failed after it was made).
   void MoveBack() {
-    for (int attempt = 0; attempt < kAttempts && !moved_.empty(); ++attempt) {
-      HostListing inWork;
-      if (!ListByHost(dos_, work_, inWork)) continue;
-      std::vector<MovedFile> stayed;
-      for (MovedFile& m : moved_) {
-        auto it = inWork.find(m.host);
-        const bool back = it == inWork.end() ? !dos_.DosNameOf(fullPath_, m.host).empty()
-                                             : dos_.RenameFileAs(Joined(work_, it->second.dosName),
-                                                                 fullPath_, m.host) == dos::kOk;
-        if (!back) stayed.push_back(std::move(m));
-      }
-      moved_ = std::move(stayed);
-    }
+    ForEachInWork([&](const MovedFile& m, const Listed* listed) {
+      return listed
+                 ? dos_.RenameFileAs(Joined(work_, listed->dosName), fullPath_, m.host) == dos::kOk
+                 : !dos_.DosNameOf(fullPath_, m.host).empty();
+    });
   }
 
   // The capture file and the archive: the only files the run makes in tmp#, removed also

@@ -320,15 +320,24 @@ int Dos::FileAt(std::string_view path, bool followLast, Resolved& r, HostAt& at)
   return At(r, followLast, at);
 }
 
+namespace {
+
+// A delete leaves a read-only file and a folder where they are.
+bool StaysInPlace(const HostAt& at) {
+  struct stat st {};
+  return fstatat(at.dir.fd, at.name.c_str(), &st, 0) == 0 &&
+         (IsReadOnly(st) || S_ISDIR(st.st_mode));
+}
+
+}  // namespace
+
 int Dos::DeleteFile(std::string_view path) {
   CriticalScope scope(*this);
   Resolved r;
   HostAt at;
   if (int err = FileAt(path, false, r, at); err != kOk) return Finish(err);
   // The entry itself goes (a link, not what it names); one that is read-only stays.
-  struct stat st {};
-  if (fstatat(at.dir.fd, at.name.c_str(), &st, 0) == 0 && (IsReadOnly(st) || S_ISDIR(st.st_mode)))
-    return Finish(kAccessDenied);
+  if (StaysInPlace(at)) return Finish(kAccessDenied);
   if (unlinkat(at.dir.fd, at.name.c_str(), 0) != 0) return Finish(HostError(errno));
   Forget(r.hostPath);
   return Finish(kOk);
@@ -350,13 +359,12 @@ int Dos::DeleteHostFile(std::string_view path, const HostFile& file) {
   Resolved r;
   HostAt at;
   if (int err = FileAt(path, false, r, at); err != kOk) return Finish(err);
-  struct stat st {};
-  if (fstatat(at.dir.fd, at.name.c_str(), &st, 0) == 0 && (IsReadOnly(st) || S_ISDIR(st.st_mode)))
-    return Finish(kAccessDenied);
+  if (StaysInPlace(at)) return Finish(kAccessDenied);
   const std::string aside = NewTemporaryName();
   if (!RenameAside(at.dir.fd, at.name.c_str(), aside.c_str())) return Finish(HostError(errno));
   // What was set aside is looked at as the listing saw it (a link as the file it names).
   int err = kOk;
+  struct stat st {};
   if (fstatat(at.dir.fd, aside.c_str(), &st, 0) != 0)
     err = HostError(errno);
   else if (static_cast<uint64_t>(st.st_dev) != file.dev ||
