@@ -12,6 +12,7 @@
 #include <new>
 #include <system_error>
 
+#include "dos/shell/zip_sources.h"
 #include "dos/shell/zip_support.h"
 
 namespace shell {
@@ -48,18 +49,6 @@ constexpr zip_uint64_t kBytesAhead = 64 << 20;
 constexpr size_t kKeptBuffer = 4 << 20;
 // As the library deflates (so the archive's bytes are the ones it would write itself).
 constexpr int kMemLevel = MAX_MEM_LEVEL;
-
-int ErrnoOfDos(int dosError) {
-  switch (dosError) {
-    case dos::kFileNotFound:
-    case dos::kPathNotFound:
-      return ENOENT;
-    case dos::kAccessDenied:
-      return EACCES;
-    default:
-      return EIO;
-  }
-}
 
 bool StartDeflate(z_stream& z, int level) {
   z = z_stream{};

@@ -29,18 +29,6 @@ bool OlderThanRun(const struct stat& st) {
          (st.st_mtim.tv_sec == kRunStart.tv_sec && st.st_mtim.tv_nsec < kRunStart.tv_nsec);
 }
 
-int ErrnoOfDos(int dosError) {
-  switch (dosError) {
-    case dos::kFileNotFound:
-    case dos::kPathNotFound:
-      return ENOENT;
-    case dos::kAccessDenied:
-      return EACCES;
-    default:
-      return EIO;
-  }
-}
-
 // Reads from `fd` at `offset` until `len` bytes or the end; -1 with errno on failure.
 zip_int64_t ReadAt(int fd, void* data, zip_uint64_t len, zip_uint64_t offset) {
   auto* out = static_cast<char*>(data);
@@ -442,6 +430,18 @@ void RemoveStaleTemporaries(const std::string& hostDir, std::string_view prefix)
   }
   ::closedir(listing);
   ::close(dir);
+}
+
+int ErrnoOfDos(int dosError) {
+  switch (dosError) {
+    case dos::kFileNotFound:
+    case dos::kPathNotFound:
+      return ENOENT;
+    case dos::kAccessDenied:
+      return EACCES;
+    default:
+      return EIO;
+  }
 }
 
 }  // namespace shell

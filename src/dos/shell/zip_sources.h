@@ -43,4 +43,7 @@ void RemoveStaleTemporaries(const std::string& hostDir, std::string_view prefix)
 // its descriptor is closed. Returns the descriptor and its path, or -1 with errno set.
 int MakeHeldTemporary(const std::string& hostDir, std::string_view prefix, std::string& path);
 
+// The errno a libzip error carries for a DOS error of the file layer.
+int ErrnoOfDos(int dosError);
+
 }  // namespace shell
