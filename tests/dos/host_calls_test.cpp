@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -154,7 +155,11 @@ TEST_F(HostCallsTest, AFolderSwappedForALinkIsNeverListedOutsideTheDrive) {
   Swapper swapper(D("SUB"), D("SUBLINK"));
   const int attempts = Attempts();
   int listed = 0;
-  for (int i = 0; i < attempts; ++i) {
+  // A loaded machine can keep the two threads in step for a long time, so the listing goes on
+  // past the attempts (up to a time limit) until it has caught the folder under its own name.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int i = 0; i < attempts || (listed == 0 && std::chrono::steady_clock::now() < limit);
+       ++i) {
     dos().InvalidateCache();
     std::vector<std::string> names;
     for (int e = dos().FindFirst("D:\\SUB\\*.*", 0x37); e == 0; e = dos().FindNext())
