@@ -564,6 +564,11 @@ void Dos::NoteHostChange(const std::string& hostPath) {
   NoteChange(hostPath, nullptr);
 }
 
+void Dos::NoteHostFileWritten(const std::string& hostPath) {
+  const EntryType made = EntryType::kFile;
+  NoteChange(hostPath, &made);
+}
+
 void Dos::NoteChange(const std::string& hostPath, const EntryType* made) {
   cache_.erase(hostPath);  // its own listing, when it is (or was) a folder
   const std::string dir = ParentHost(hostPath);

@@ -365,6 +365,9 @@ class Dos {
   // listing of its folder is brought up to date instead of being read again, and the DOS
   // names of the other entries stay as they were.
   void NoteHostChange(const std::string& hostPath);
+  // The same for a regular file the program has just written at `hostPath` and given its
+  // name: in a Batch whose listing of the folder was checked, it is noted without a look.
+  void NoteHostFileWritten(const std::string& hostPath);
   // Whether a file may be written at a resolved path: 0 for a missing entry with nothing at
   // all standing at its host path (no link that names nothing or leaves the drive, no device
   // or FIFO left out of the listing) and for a regular file that is not read-only (the one

@@ -178,6 +178,20 @@ struct Job {
   bool taken = false;  // its new name was taken by another program after the listing
 };
 
+// Gives the nameless file `fd` the name `name` in the folder `dirFd`: by its descriptor where
+// the kernel lets this caller (the cheaper way), else through its /proc path. 0 or -1 (errno).
+int LinkNameless(int fd, int dirFd, const char* name) {
+  // Cleared (by any worker) once the kernel has refused the descriptor itself.
+  static std::atomic<bool> byDescriptor{true};
+  if (byDescriptor.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT) return -1;
+    byDescriptor.store(false, std::memory_order_relaxed);
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), dirFd, name, AT_SYMLINK_FOLLOW);
+}
+
 // A new file is written nameless in its folder and given its name when complete, which
 // fails rather than replace anything that took the name meanwhile (nothing is left by a
 // failure or a crash); where the file system cannot do that, and to replace a file, it is
@@ -190,10 +204,8 @@ void Extract(EntryReader& reader, const Target& t, Job& job) {
     int fd = ::openat(t.dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, job.info.mode);
     if (fd >= 0) {
       job.error = Fill(reader, job.index, job.info, fd, false);
-      const std::string self = "/proc/self/fd/" + std::to_string(fd);
       const std::string name = d.hostPath.substr(d.hostPath.rfind('/') + 1);
-      if (job.error.empty() &&
-          ::linkat(AT_FDCWD, self.c_str(), t.dirFd, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (job.error.empty() && LinkNameless(fd, t.dirFd, name.c_str()) != 0) {
         job.taken = errno == EEXIST;
         job.error = std::strerror(errno);
       }
@@ -307,7 +319,7 @@ void Report(dos::Dos& dos, const UnzipOptions& o, const Target& t, std::vector<J
       status = std::max(status, kZipDamaged);
       continue;
     }
-    dos.NoteHostChange(job.d.hostPath);
+    dos.NoteHostFileWritten(job.d.hostPath);
     std::string dosName =
         dos.DosNameOf(t.dosDir, job.d.hostPath.substr(job.d.hostPath.rfind('/') + 1));
     if (!dosName.empty()) {
@@ -323,6 +335,9 @@ void Report(dos::Dos& dos, const UnzipOptions& o, const Target& t, std::vector<J
 int ExtractAll(dos::Dos& dos, SharedArchive& archive, const UnzipOptions& o, const Target& t,
                const struct stat& archiveStat, Io& io) {
   int status = kZipOk, extracted = 0;
+  // The drive and the target's listing are checked once for the whole archive; every entry
+  // is still made by the guarded open and link, which never replace what appeared meanwhile.
+  dos::Dos::Batch batch(dos);
   const mode_t umaskBits = ::umask(0);
   ::umask(umaskBits);
   RemoveStaleTemporaries(t.hostDir, kPkunzipTemporary);  // left by a run that was killed
