@@ -16,6 +16,7 @@
 #include "external/gif_viewer.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
+#include "platform/kept_until_exit.h"
 #include "platform/machine.h"
 #include "platform/window.h"
 #include "ui/ui.h"
@@ -61,7 +62,12 @@ int RunProgram(const CommandLine& line, std::unique_ptr<platform::Backend> backe
   StartupOptions options;
   options.commandTail = line.commandTail;
   options.hostCwd = WorkingDirectory();
-  return Run(app, options);
+  const int status = Run(app, options);
+  // After a search over a whole drive the list holds an entry per file found and the DOS
+  // layer what it learnt of every folder: all of it is left to the end of the process.
+  platform::KeepUntilExit(std::move(app.list.table.names));
+  dos.EndOfRun();
+  return status;
 }
 
 }  // namespace

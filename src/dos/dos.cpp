@@ -21,6 +21,7 @@
 #include "dos/names.h"
 #include "dos/printer.h"
 #include "dos/read_ahead.h"
+#include "platform/kept_until_exit.h"
 #include "platform/work_pool.h"
 
 namespace dos {
@@ -659,6 +660,14 @@ void Dos::SetTreeWalk(bool on) {
   if (on && !treeWalk_) ++walkNumber_;
   treeWalk_ = on;
   if (!on) readAhead_.reset();
+}
+
+void Dos::EndOfRun() {
+  readAhead_.reset();  // its threads use the folder names
+  platform::KeepUntilExit(std::move(cache_));
+  platform::KeepUntilExit(std::move(names_));
+  cache_.clear();
+  names_.clear();
 }
 
 void Dos::InvalidateCache() {

@@ -360,6 +360,10 @@ class Dos {
   // ahead on other threads, with the sizes and identities of the files whose names match
   // `pattern` (what the walk searches each folder for). Ends with the walk.
   void ReadAhead(std::string_view pattern);
+  // The run is over: what the layer remembers (listings, the names given in every folder
+  // met) is left to the end of the process rather than freed entry by entry. The layer is not
+  // to be used after it, only destroyed.
+  void EndOfRun();
   // Tells the layer that the program itself created, replaced, renamed or removed the host
   // entry at `hostPath` (a companion that writes host files directly, say): the remembered
   // listing of its folder is brought up to date instead of being read again, and the DOS
