@@ -258,35 +258,44 @@ int Dos::CopyFileAs(std::string_view source, std::string_view dir, std::string_v
 }
 
 int Dos::CopyHostFileAs(std::string_view source, const HostFile& file, std::string_view dir,
-                        std::string_view hostName) {
+                        std::string_view hostName, uint64_t* copied) {
   if (source.empty()) return -2;
   CriticalScope scope(*this);
   Resolved to;
   if (int err = ResolveHostTarget(dir, hostName, to); err != kOk) return Finish(err);
-  return CopyInto(source, to, &file);
+  return CopyInto(source, to, &file, copied);
 }
 
-int Dos::CopyInto(std::string_view source, const Resolved& to, const HostFile* expected) {
+int Dos::CopyInto(std::string_view source, const Resolved& to, const HostFile* expected,
+                  uint64_t* copied) {
+  // A listed file gone from its name is no longer the one the entry showed.
+  auto missing = [expected](int err) {
+    return expected && err == kFileNotFound ? kSourceChanged : err;
+  };
   const Resolved from = ResolveInternal(source);
-  if (from.error) return Finish(from.error);
+  if (from.error) return Finish(missing(from.error));
   if (from.isDirectory) return Finish(kAccessDenied);
   Fd in;
   struct stat sst {};
-  if (int err = OpenSource(from, in.fd, sst); err != kOk) return Finish(err);
+  int64_t born = 0;
+  if (int err = OpenSource(from, in.fd, sst, expected ? &born : nullptr); err != kOk)
+    return Finish(missing(err));
+  // An inode number freed by a removal is soon given to the next new file: the birth tells.
   if (expected && (static_cast<uint64_t>(sst.st_dev) != expected->dev ||
-                   static_cast<uint64_t>(sst.st_ino) != expected->ino))
+                   static_cast<uint64_t>(sst.st_ino) != expected->ino ||
+                   (born != 0 && expected->born != 0 && born != expected->born)))
     return Finish(kSourceChanged);
   if (to.error && to.error != kFileNotFound) return Finish(to.error);
   if (to.isDirectory) return Finish(kAccessDenied);
-  if (to.error == kFileNotFound) {
-    bool retry = false;
-    const int err = CopyToNew(in.fd, sst, to, retry);
-    if (!retry) return Finish(err);
-  }
-  return Finish(CopyReplacing(in.fd, sst, to));
+  int err = 0;
+  bool retry = to.error != kFileNotFound;
+  if (!retry) err = CopyToNew(in.fd, sst, to, retry);
+  if (retry) err = CopyReplacing(in.fd, sst, to);
+  if (err == kOk && copied) *copied = static_cast<uint64_t>(sst.st_size);
+  return Finish(err);
 }
 
-int Dos::OpenSource(const Resolved& from, int& in, struct stat& st) {
+int Dos::OpenSource(const Resolved& from, int& in, struct stat& st, int64_t* born) {
   // Opened without waiting: a FIFO put in the file's place since it was listed must not block
   // the copy; it is refused. Not through a link at first: a link is followed only by the walk
   // that keeps it beneath the drive.
@@ -294,12 +303,12 @@ int Dos::OpenSource(const Resolved& from, int& in, struct stat& st) {
   int dirFd = -1;
   bool fresh = false;
   if (int err = FolderOf(from, owned, dirFd, fresh); err != kOk) return err;
-  in = OpenRegularAt(dirFd, owned.name.c_str(), O_RDONLY, &st);
+  in = OpenRegularAt(dirFd, owned.name.c_str(), O_RDONLY, &st, born);
   if (in >= 0) return kOk;
   if (errno != ELOOP) return errno == EINVAL ? kAccessDenied : HostError(errno);
   HostAt at;
   if (int err = At(from, true, at); err != kOk) return err;
-  in = OpenRegularAt(at.dir.fd, at.name.c_str(), O_RDONLY, &st);
+  in = OpenRegularAt(at.dir.fd, at.name.c_str(), O_RDONLY, &st, born);
   if (in >= 0) return kOk;
   return errno == EINVAL || errno == ELOOP ? kAccessDenied : HostError(errno);
 }

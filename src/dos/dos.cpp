@@ -936,7 +936,13 @@ bool Dos::IsHostFile(std::string_view path, const HostFile& file, uint64_t* size
   if (r.hostPath.compare(slash + 1, std::string::npos, file.name) != 0) return false;
   struct stat st {};
   int64_t born = 0;
-  if (!StatBorn(AT_FDCWD, r.hostPath.c_str(), st, born)) return false;
+  // In a batch the look starts at the folder the batch keeps open rather than walking the
+  // whole host path again.
+  std::string name;
+  const int dirFd = BatchFolderOf(r, name);
+  if (!(dirFd >= 0 ? StatBorn(dirFd, name.c_str(), st, born)
+                   : StatBorn(AT_FDCWD, r.hostPath.c_str(), st, born)))
+    return false;
   const bool same = static_cast<uint64_t>(st.st_dev) == file.dev &&
                     static_cast<uint64_t>(st.st_ino) == file.ino &&
                     (born == 0 || file.born == 0 || born == file.born);
@@ -1142,19 +1148,29 @@ void SearchState::StatFrom(size_t first) {
   });
 }
 
-bool StatBorn(int dirFd, const char* name, struct stat& st, int64_t& born) {
+bool StatBorn(int dirFd, const char* name, struct stat& st, int64_t& born, int flags) {
   born = 0;
   struct statx sx {};
-  if (statx(dirFd, name, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+  if (statx(dirFd, name, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
     if (errno != ENOSYS) return false;
-    return fstatat(dirFd, name, &st, 0) == 0;
+    return fstatat(dirFd, name, &st, flags) == 0;
   }
+  // All of a stat, so that the one look serves a copy as well (its blocks tell a file with
+  // holes, its owner and times go to the copy).
   st = {};
   st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
   st.st_ino = sx.stx_ino;
   st.st_mode = sx.stx_mode;
+  st.st_nlink = sx.stx_nlink;
+  st.st_uid = sx.stx_uid;
+  st.st_gid = sx.stx_gid;
+  st.st_rdev = makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
   st.st_size = static_cast<off_t>(sx.stx_size);
+  st.st_blksize = static_cast<blksize_t>(sx.stx_blksize);
+  st.st_blocks = static_cast<blkcnt_t>(sx.stx_blocks);
+  st.st_atim = {static_cast<time_t>(sx.stx_atime.tv_sec), sx.stx_atime.tv_nsec};
   st.st_mtim = {static_cast<time_t>(sx.stx_mtime.tv_sec), sx.stx_mtime.tv_nsec};
+  st.st_ctim = {static_cast<time_t>(sx.stx_ctime.tv_sec), sx.stx_ctime.tv_nsec};
   if (sx.stx_mask & STATX_BTIME) born = sx.stx_btime.tv_sec * 1000000000LL + sx.stx_btime.tv_nsec;
   return true;
 }

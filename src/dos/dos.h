@@ -249,10 +249,11 @@ class Dos {
   // replaces one.
   int CopyFileAs(std::string_view source, std::string_view dir, std::string_view hostName);
   // CopyFileAs of the host file `file` that `source` named when it was listed: -4 when the
-  // file standing there now is another (removed, renamed or replaced by another program since
-  // it was last checked), told by the open file itself, so that no other file's bytes arrive.
+  // file standing there now is another or none (removed, renamed or replaced by another
+  // program since it was last checked), told by the open file itself (its identity and birth),
+  // so that no other file's bytes arrive. `copied`, when given, gets the size of what arrived.
   int CopyHostFileAs(std::string_view source, const HostFile& file, std::string_view dir,
-                     std::string_view hostName);
+                     std::string_view hostName, uint64_t* copied = nullptr);
   static constexpr int kSourceChanged = -4;
   static constexpr int kFileChanged = kSourceChanged;
   // Puts a file on disk before the only other copy of it goes (the source of a move to
@@ -444,9 +445,11 @@ class Dos {
   // The entry of the exact host name `hostName` in the DOS directory `dir`, resolved as a
   // file path would be (error 0 when it is listed there, 2 when not); returns 0 or the error.
   int ResolveHostTarget(std::string_view dir, std::string_view hostName, Resolved& out);
-  int CopyInto(std::string_view source, const Resolved& to, const HostFile* expected = nullptr);
-  // The source of a copy opened (the guarded open) into `in` with its stat.
-  int OpenSource(const Resolved& from, int& in, struct stat& st);
+  int CopyInto(std::string_view source, const Resolved& to, const HostFile* expected = nullptr,
+               uint64_t* copied = nullptr);
+  // The source of a copy opened (the guarded open) into `in` with its stat (and its birth
+  // time, when `born` is given).
+  int OpenSource(const Resolved& from, int& in, struct stat& st, int64_t* born = nullptr);
   // The copy of the open file `in` to the missing entry `to`, made without a name and given
   // one only when whole; sets `retry` (and returns 0) when this way is not to be had and the
   // copy is to be made as a replacement is.
@@ -457,6 +460,9 @@ class Dos {
   // name there: `dirFd` is `owned`'s or, in a batch, one the batch keeps open. `fresh` tells
   // whether the folder was opened now rather than kept.
   int FolderOf(const Resolved& r, HostAt& owned, int& dirFd, bool& fresh);
+  // In a batch, the folder of `r` that the batch keeps open (opened and kept now when there is
+  // room) and the entry's name there; -1 outside a batch or when the folder is not kept.
+  int BatchFolderOf(const Resolved& r, std::string& name);
   void BeginBatch();
   void EndBatch();
   // The program's own change at `hostPath`: `made`, when given, is what now stands there (a

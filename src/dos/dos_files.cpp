@@ -313,6 +313,18 @@ int Dos::FolderOf(const Resolved& r, HostAt& owned, int& dirFd, bool& fresh) {
   return kOk;
 }
 
+int Dos::BatchFolderOf(const Resolved& r, std::string& name) {
+  if (!batchDepth_) return -1;
+  const bool held = batchFolders_.count(ParentHost(r.hostPath)) != 0;
+  if (!held && batchFolders_.size() >= kBatchFolders) return -1;
+  HostAt owned;
+  int dirFd = -1;
+  bool fresh = false;
+  if (FolderOf(r, owned, dirFd, fresh) != kOk || owned.dir.fd >= 0) return -1;
+  name = std::move(owned.name);
+  return dirFd;
+}
+
 int Dos::FileAt(std::string_view path, bool followLast, Resolved& r, HostAt& at) {
   r = ResolveInternal(path);
   if (r.error) return r.error;

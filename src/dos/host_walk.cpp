@@ -202,12 +202,13 @@ int WalkBeneath(int rootFd, const WalkRules& rules, std::string_view rel, bool f
   return WalkByHand(rootFd, rules, rel, followLast, out);
 }
 
-int OpenRegularAt(int dirFd, const char* name, int flags, struct stat* st) {
+int OpenRegularAt(int dirFd, const char* name, int flags, struct stat* st, int64_t* born) {
   int fd = openat(dirFd, name, flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat own {};
   if (!st) st = &own;
-  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+  const bool looked = born ? StatBorn(fd, "", *st, *born, AT_EMPTY_PATH) : fstat(fd, st) == 0;
+  if (!looked || !S_ISREG(st->st_mode)) {
     close(fd);
     errno = EINVAL;
     return -1;

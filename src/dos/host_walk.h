@@ -40,7 +40,9 @@ int WalkBeneath(int rootFd, const WalkRules& rules, std::string_view rel, bool f
 // The one open of a file the user named, relative to its folder: never through a link standing
 // at the name, without waiting on a FIFO or a device, and only a regular file is kept (EINVAL
 // otherwise). `flags` are open(2) access flags (O_CREAT and O_TRUNC are the caller's). Returns
-// the descriptor (blocking again), or -1 with errno; `st`, when given, gets the file's stat.
-int OpenRegularAt(int dirFd, const char* name, int flags, struct stat* st = nullptr);
+// the descriptor (blocking again), or -1 with errno; `st`, when given, gets the file's stat,
+// and `born`, when given, its birth time from the same look (see StatBorn).
+int OpenRegularAt(int dirFd, const char* name, int flags, struct stat* st = nullptr,
+                  int64_t* born = nullptr);
 
 }  // namespace dos

@@ -220,7 +220,8 @@ uint8_t AttrFromHost(const struct stat& st, std::string_view hostName, uint8_t x
 
 // The stat of `name` in the folder `dirFd` (links followed) with the file's birth time in
 // nanoseconds (0 where the file system keeps none). False when the file cannot be looked at.
-bool StatBorn(int dirFd, const char* name, struct stat& st, int64_t& born);
+// `flags` are statx's (AT_EMPTY_PATH with "" for the open file `dirFd` itself).
+bool StatBorn(int dirFd, const char* name, struct stat& st, int64_t& born, int flags = 0);
 
 // Closes a descriptor at the end of a scope.
 struct Fd {

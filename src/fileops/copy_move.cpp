@@ -28,7 +28,8 @@ constexpr size_t kLineChars = 28;
 constexpr int kPanelColour = 3;
 constexpr int kLineX = 203;
 constexpr int kFileLineY = 220, kBytesLineY = 240, kFreeLineY = 260, kHeadlineY = 190;
-// How often the bytes line follows a long copy.
+// How often the file and bytes lines follow a run of many files or a long copy: a run of small
+// files would otherwise spend a good part of its time drawing lines no one can read.
 constexpr auto kProgressEvery = std::chrono::milliseconds(150);
 // How often the free-space line follows a run of many files, and the unit a file's size is
 // rounded up to when the run guesses what it took of the disk (erring low: a file system's
@@ -49,6 +50,14 @@ struct FreeSpace {
   Clock::time_point shownAt{};
 };
 
+// The panel's file and bytes lines: what they are to show, drawn a few times a second and
+// whenever the run stops to say something.
+struct ProgressLines {
+  std::string file;  // the file line due ("" when what is drawn is current)
+  bool drawn = false;
+  Clock::time_point drawnAt{};
+};
+
 // The state of one Copy or Move command.
 struct Run {
   explicit Run(filelist::ListContext c) : ctx(c) {}
@@ -62,12 +71,17 @@ struct Run {
   bool noRoom = false;
   bool panelUp = false;
   bool singleFailed = false;
+  bool stoppedQuietly = false;  // a single file's run ended with its own message, no panel
   int files = 0;
   // The host files this command made: a later file of the same target name never replaces
   // one of them, whatever the safety switch says.
   std::set<std::string> made;
   std::string targetHost;  // the host folder of the target ("" until first needed)
   FreeSpace free;
+  ProgressLines progress;
+  // A tagged run's sizes of the listed files, by entry, from the look that found them still
+  // listed as the run began (-1: not looked at).
+  std::vector<int64_t> sizes;
   uint64_t bytes = 0;
   ui::ScreenBuffer savedA, savedB;  // the screen behind an "exists" question
 };
@@ -100,6 +114,25 @@ std::string BytesLine(bool move, uint64_t bytes) {
 
 void ShowBytes(Run& run, uint64_t bytes) {
   PanelLine(run.ctx.ui, BytesLine(run.move, bytes), kLineX, kBytesLineY, 11, kPanelColour);
+}
+
+// The file line due and the bytes line showing `bytes`, drawn now.
+void DrawProgress(Run& run, uint64_t bytes) {
+  ProgressLines& p = run.progress;
+  if (!p.file.empty()) PanelLine(run.ctx.ui, p.file, kLineX, kFileLineY, 15, kPanelColour);
+  p.file.clear();
+  ShowBytes(run, bytes);
+  p.drawn = true;
+  p.drawnAt = Clock::now();
+}
+
+bool ProgressDue(const Run& run) {
+  return !run.progress.drawn || Clock::now() - run.progress.drawnAt >= kProgressEvery;
+}
+
+// The panel as it stands, before the run stops to ask or say something, and at its end.
+void ShowProgress(Run& run) {
+  if (run.panelUp) DrawProgress(run, run.bytes);
 }
 
 int64_t ReadFree(Run& run) {
@@ -139,6 +172,21 @@ void FollowFree(Run& run) {
 }
 
 // ---- One file ----
+
+// Whether every tagged file is still the one listed, with the sizes of the host files from the
+// same looks.
+bool TaggedListedSizes(dos::Dos& dos, const filelist::FileTable& table,
+                       std::vector<int64_t>& sizes) {
+  sizes.assign(static_cast<size_t>(table.n) + 1, -1);
+  for (int i = 1; i <= table.n; ++i) {
+    const filelist::FileEntry& entry = table.names[i];
+    if (!entry.Is(filelist::Mark::kTag) || entry.host.name.empty()) continue;
+    uint64_t size = 0;
+    if (!dos.IsHostFile(SourcePath(table, i), entry.host, &size)) return false;
+    sizes[static_cast<size_t>(i)] = static_cast<int64_t>(size);
+  }
+  return true;
+}
 
 uint64_t SizeOf(dos::Dos& dos, const std::string& path) {
   dos::FileSearch search;
@@ -186,22 +234,20 @@ Arrival ArrivalOf(Run& run, const filelist::FileEntry& entry) {
 }
 
 // The copy of one file with the bytes line following it: the error, or Dos::kSourceChanged
-// when the file at the source is no longer the one the entry showed.
+// when the file at the source is no longer the one the entry showed. `copied` gets the size
+// of what arrived, when the copy tells it.
 int CopyWithProgress(Run& run, const std::string& source, const dos::HostFile& shown,
-                     const Arrival& to) {
+                     const Arrival& to, uint64_t& copied) {
   dos::Dos& dos = run.ctx.dos;
-  auto shownAt = std::chrono::steady_clock::now();
   dos.copyProgress = [&](uint64_t done) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - shownAt < kProgressEvery) return;
-    shownAt = now;
-    ShowBytes(run, run.bytes + done);
+    if (!ProgressDue(run)) return;
+    DrawProgress(run, run.bytes + done);
     run.ctx.ui.machine.Present();
   };
   int result = 0;
   try {
     result = shown.name.empty() ? dos.CopyFileAs(source, to.dir, to.hostName)
-                                : dos.CopyHostFileAs(source, shown, to.dir, to.hostName);
+                                : dos.CopyHostFileAs(source, shown, to.dir, to.hostName, &copied);
   } catch (...) {
     dos.copyProgress = nullptr;
     throw;
@@ -269,23 +315,31 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
   const std::string name = entry.dosName;
   const std::string source = SourcePath(table, i);
   deferredDelete = false;
-  // The look that finds the file still the one listed also gives its size.
-  uint64_t size = 0;
-  const bool listed = entry.host.name.empty() ? (size = SizeOf(dos, source), true)
-                                              : dos.IsHostFile(source, entry.host, &size);
+  const bool rename = run.move && run.sameDrive;
+  // The look that finds the file still the one listed also gives its size. A tagged copy took
+  // that look for all its files as it began, and the copy checks the file it opens against
+  // the entry once more: a third look between the two would tell nothing new.
+  const int64_t sized = i < static_cast<int>(run.sizes.size()) ? run.sizes[i] : -1;
+  uint64_t size = sized >= 0 ? static_cast<uint64_t>(sized) : 0;
+  const bool listed = (!rename && sized >= 0) ||
+                      (entry.host.name.empty() ? (size = SizeOf(dos, source), true)
+                                               : dos.IsHostFile(source, entry.host, &size));
   if (!listed) {
+    ShowProgress(run);
     ui::ShowMessage(ctx.ui, kChangedMessage);
     return single ? Step::kStop : Step::kSkipped;
   }
   const Arrival to = ArrivalOf(run, entry);
   if (run.made.count(to.hostPath) != 0) {
     // Two tagged files of one name (Find File results of two folders): the second stays.
+    ShowProgress(run);
     ctx.ui.longMessage = true;
     ui::ShowMessage(ctx.ui, name + " Exists!");
     return Step::kSkipped;
   }
 
   if (ctx.safetySwitch && !to.existing.empty()) {
+    ShowProgress(run);
     run.overwriteConfirmed = true;
     const std::string answer =
         AskOverwrite(run, single ? std::string("File Already Exists!") : name + " Exists!");
@@ -293,10 +347,12 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
   }
 
   EnsurePanel(run);
-  PanelLine(ctx.ui, (run.move ? "Moving File " : "Copying File ") + name, kLineX, kFileLineY, 15,
-            kPanelColour);
+  run.progress.file = (run.move ? "Moving File " : "Copying File ") + name;
+  if (single || ProgressDue(run)) {
+    PanelLine(ctx.ui, run.progress.file, kLineX, kFileLineY, 15, kPanelColour);
+    run.progress.file.clear();
+  }
 
-  const bool rename = run.move && run.sameDrive;
   // A rename within the drive needs no room.
   if (!rename && !run.overwriteConfirmed && !Fits(run, size)) {
     run.noRoom = true;
@@ -312,13 +368,16 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
     MarkGone(table, i);
     moved = size;
   } else if (renamed == RenameResult::kCrossDevice) {
-    const int copied = CopyWithProgress(run, source, table.names[i].host, to);
+    uint64_t arrivedSize = size;
+    const int copied = CopyWithProgress(run, source, table.names[i].host, to, arrivedSize);
     if (copied == dos::Dos::kSourceChanged) {
       // Another program put another file at the source since it was checked.
+      ShowProgress(run);
       ui::ShowMessage(ctx.ui, kChangedMessage);
       return single ? Step::kStop : Step::kSkipped;
     }
     arrived = copied == dos::kOk;
+    if (arrived) size = arrivedSize;
     moved = arrived ? size : 0;
     Wrote(run, size);
     if (arrived && run.move) {
@@ -329,6 +388,7 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
         DeleteMovedSource(run, i);
       } else {
         // The copy is not known to be on disk: the source is the only sure copy and stays.
+        ShowProgress(run);
         ui::ShowMessage(ctx.ui, "Can NOT Delete!");
       }
     }
@@ -340,11 +400,14 @@ Step TransferOne(Run& run, int i, bool single, bool& deferredDelete) {
   } else if (single) {
     run.singleFailed = true;
   } else {
+    ShowProgress(run);
     ui::ShowMessage(ctx.ui, "Can NOT Copy!");
   }
   ui::PlaySound(ctx.ui, ui::kBuzzSound);
-  ShowBytes(run, run.bytes);
-  FollowFree(run);
+  if (single || ProgressDue(run)) {
+    DrawProgress(run, run.bytes);
+    FollowFree(run);
+  }
   return Step::kDone;
 }
 
@@ -376,8 +439,30 @@ void RunTagged(Run& run) {
     }
     if (deferred) moved.push_back(i);
   }
+  ShowProgress(run);
   DeleteMovedSources(run, moved);
   ui::PlaySound(run.ctx.ui, ui::kClickSound);
+}
+
+// A tagged Copy or Move, or false (and nothing done) when a tagged file is no longer the one
+// listed. One command over many files: the drives and listings are checked once for the run,
+// while each file is still checked to be the one listed and no copy goes over a file that
+// appeared meanwhile. The list is read afresh after the run, outside it.
+bool TransferTagged(Run& run) {
+  const dos::Dos::Batch batch(run.ctx.dos);
+  if (!TaggedListedSizes(run.ctx.dos, run.ctx.list.table, run.sizes)) return false;
+  ui::CopyPage(run.ctx.ui, 0, 1);
+  RunTagged(run);
+  return true;
+}
+
+// The Copy or Move of the file at the cursor, or false when it is no longer the one listed.
+bool TransferSingle(Run& run, int cursor) {
+  if (!StillListed(run.ctx.dos, run.ctx.list.table, cursor)) return false;
+  ui::CopyPage(run.ctx.ui, 0, 1);
+  bool deferred = false;
+  run.stoppedQuietly = TransferOne(run, cursor, true, deferred) == Step::kStop && !run.noRoom;
+  return true;
 }
 
 // The headline of the panel at the end, and the wait for the user to read it.
@@ -501,25 +586,13 @@ void CopyMoveCommand(filelist::ListContext ctx, bool move) {
   run.target = target->dir;
   if (run.target.size() == 3 && run.target[1] == ':' && run.target[2] == '\\') run.target.resize(2);
   // Nothing is copied or moved when a file is no longer the one the list shows.
-  if (!(run.tagged ? TaggedStillListed(ctx.dos, table) : StillListed(ctx.dos, table, cursor))) {
+  const bool transferred = run.tagged ? TransferTagged(run) : TransferSingle(run, cursor);
+  if (!transferred) {
     ListChanged(ctx);
     ui::MouseMoveTo(ui, list.pos.pointerX, list.pos.pointerY);
     return;
   }
-
-  ui::CopyPage(ui, 0, 1);
-  bool showResult = true;
-  if (run.tagged) {
-    // One command over many files: the drives and listings are checked once for the run, while
-    // each file is still checked to be the one listed and no copy goes over a file that
-    // appeared meanwhile. The list is read afresh after the run, outside it.
-    const dos::Dos::Batch batch(ctx.dos);
-    RunTagged(run);
-  } else {
-    bool deferred = false;
-    showResult = TransferOne(run, cursor, true, deferred) != Step::kStop || run.noRoom;
-  }
-  if (showResult) ShowResult(run);
+  if (!run.stoppedQuietly) ShowResult(run);
   ui::CopyPage(ui, 1, 0);
   const bool singleMoved = !run.tagged && move && table.names[cursor].Is(filelist::Mark::kGone);
   CleanUp(run, singleMoved);

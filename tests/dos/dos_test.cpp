@@ -917,6 +917,47 @@ TEST_F(DosTest, ACopyOfAListedHostFileRefusesAnotherFileAtItsName) {
   EXPECT_EQ(TempTree::Read(t.Path("d/A.TXT")), "a");
 }
 
+// Within one command over many files (where the listing is not read again), a copy of a listed
+// host file still tells by the open file that the file is gone or another one born at its
+// inode number, and says what size of file arrived; the look at a listed file sees a swap too.
+TEST_F(DosTest, InABatchACopyOfAListedHostFileTellsWhatArrivedOrThatTheFileChanged) {
+  File("A.TXT", "a");
+  File("B.TXT", "b");
+  File("C.TXT", "c");
+  std::vector<DirEntry> listed;
+  ASSERT_EQ(dos().ListDirectory("C:\\", listed), 0);
+  ASSERT_EQ(listed.size(), 3u);
+  auto host = [&](size_t i) {
+    return HostFile{listed[i].hostName, listed[i].dev, listed[i].ino, listed[i].born};
+  };
+  const Dos::Batch batch(dos());
+  EXPECT_TRUE(dos().IsHostFile("A.TXT", host(0)));
+  ASSERT_EQ(renameat2(AT_FDCWD, C("A.TXT").c_str(), AT_FDCWD, C("B.TXT").c_str(), RENAME_EXCHANGE),
+            0);
+  EXPECT_FALSE(dos().IsHostFile("A.TXT", host(0)));
+  EXPECT_FALSE(dos().IsHostFile("B.TXT", host(1)));
+
+  // Grown since it was listed: the size now is the one that arrived.
+  File("C.TXT", "c grown");
+  uint64_t copied = 0;
+  EXPECT_EQ(dos().CopyHostFileAs("C.TXT", host(2), "D:\\", "C.TXT", &copied), 0);
+  EXPECT_EQ(copied, 7u);
+  EXPECT_EQ(TempTree::Read(t.Path("d/C.TXT")), "c grown");
+
+  // Removed since: nothing arrives, and the file is reported changed, not merely missing.
+  ASSERT_EQ(unlink(C("B.TXT").c_str()), 0);
+  EXPECT_EQ(dos().CopyHostFileAs("B.TXT", host(0), "D:\\", "B.TXT"), Dos::kSourceChanged);
+  EXPECT_FALSE(std::filesystem::exists(t.Path("d/B.TXT")));
+
+  // The inode number of the file listed, given to a file made later: the birth tells them apart.
+  if (listed[0].born == 0) GTEST_SKIP() << "the file system keeps no birth times";
+  HostFile reborn = host(2);
+  reborn.born -= 1;
+  EXPECT_FALSE(dos().IsHostFile("C.TXT", reborn));
+  EXPECT_EQ(dos().CopyHostFileAs("C.TXT", reborn, "D:\\", "C2.TXT"), Dos::kSourceChanged);
+  EXPECT_FALSE(std::filesystem::exists(t.Path("d/C2.TXT")));
+}
+
 // The same for a delete: another file swapped in at the name stays, under that name.
 TEST_F(DosTest, ADeleteOfAListedHostFileLeavesAnotherFileAtItsName) {
   File("A.TXT", "a");

@@ -261,6 +261,34 @@ TEST(CopyMoveE2E, WithTheSafetySwitchOffAnExistingTargetIsReplacedWithoutAQuesti
   EXPECT_EQ(Headline(h.Screenshot("panel.png"), true), "  Copy Completed!");
 }
 
+// A run of many small files draws its progress lines only now and then; the panel at the end
+// still names the last file and counts every byte.
+TEST(CopyMoveE2E, ATaggedRunOfManyFilesEndsWithThePanelNamingTheLastFileAndAllTheBytes) {
+  for (const bool move : {false, true}) {
+    Harness h;
+    Names names;
+    for (int i = 0; i < 300; ++i) names.push_back("F" + std::to_string(1000 + i) + ".TXT");
+    InD(h, names);
+    h.Drive('E');
+    RunOk(h, std::string("key +\n") + (move ? "key m\n" : "key c\n") + "key Enter\n" +
+                 ToDrive('E') + "click 212 198\nkey Enter\n" + kClose);
+    const std::string what = move ? "move" : "copy";
+    for (const std::string& n : names) EXPECT_EQ(h.Read("E/" + n), n + " content") << what;
+    EXPECT_EQ(h.Exists("D/F1299.TXT"), !move) << what;
+    const Image panel = h.Screenshot("panel.png");
+    EXPECT_EQ(Headline(panel, false),
+              move ? "300  Moves Completed!       " : "300 Copies Completed!       ")
+        << what;
+    EXPECT_EQ(ReadText(panel, 203, 220, 22, 15, k8x8),
+              move ? "Moving File F1299.TXT " : "Copying File F1299.TXT")
+        << what;
+    // 300 files of 17 bytes each.
+    EXPECT_EQ(ReadText(panel, 203, 240, 19, 11, k8x8),
+              move ? "Bytes Moved :  5100" : "Bytes Copied : 5100")
+        << what;
+  }
+}
+
 TEST(CopyMoveE2E, EscBetweenFilesStopsATaggedCopyAndATaggedMoveAfterTheCurrentFile) {
   for (const bool move : {false, true}) {
     Harness h;
