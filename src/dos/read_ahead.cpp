@@ -12,6 +12,19 @@ namespace {
 constexpr size_t kAhead = 512;
 constexpr size_t kResume = kAhead / 2;
 
+// The lock is held for a few map updates at a time: a thread that finds it taken tries again
+// for a while before it sleeps, since being woken costs more than the wait (the walk takes
+// one folder after the other and would sleep at most of them).
+void LockSoon(std::unique_lock<std::mutex>& lock) {
+  for (int i = 0; i < 2000; ++i) {
+    if (lock.try_lock()) return;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  lock.lock();
+}
+
 }  // namespace
 
 FolderReadAhead::FolderReadAhead(ReadFn read, const std::string& root, size_t workers)
@@ -32,32 +45,61 @@ FolderReadAhead::~FolderReadAhead() {
   }
   wake_.notify_all();
   for (std::thread& t : threads_) t.join();
+  std::vector<std::shared_ptr<DirSnapshot>> left;
+  {
+    std::lock_guard<std::mutex> lock(spent_->m);
+    spent_->open = false;
+    left.swap(spent_->listings);
+  }
+}
+
+std::shared_ptr<DirSnapshot> FolderReadAhead::HandedOut(std::shared_ptr<DirSnapshot> listing) {
+  if (!listing) return listing;
+  DirSnapshot* raw = listing.get();
+  return std::shared_ptr<DirSnapshot>(
+      raw, [held = std::move(listing), spent = spent_](DirSnapshot*) mutable {
+        std::unique_lock<std::mutex> lock(spent->m);
+        if (spent->open) spent->listings.push_back(std::move(held));
+        lock.unlock();
+        held.reset();  // no thread left to free it: freed here
+      });
+}
+
+void FolderReadAhead::FreeSpent() {
+  std::vector<std::shared_ptr<DirSnapshot>> spent;
+  {
+    std::lock_guard<std::mutex> lock(spent_->m);
+    spent.swap(spent_->listings);
+  }
 }
 
 void FolderReadAhead::Work() {
-  std::unique_lock<std::mutex> lock(m_);
+  std::unique_lock<std::mutex> lock(m_, std::defer_lock);
+  LockSoon(lock);
   for (;;) {
     if (ready_.size() >= kAhead) full_ = true;
     wake_.wait(lock, [this] { return stop_ || (!queued_.empty() && !full_); });
     if (stop_) return;
-    auto next = queued_.begin();
-    const Key key = next->first;
-    const std::string dir = std::move(next->second);
-    queued_.erase(next);
-    reading_.insert(dir);
+    auto next = queued_.extract(queued_.begin());
+    reading_.insert(next.mapped());
     lock.unlock();
+    FreeSpent();
+    const std::string& dir = next.mapped();
     std::shared_ptr<DirSnapshot> listing;
+    std::vector<Child> children;
     try {
-      listing = read_(dir);
+      listing = HandedOut(read_(dir));
+      if (listing) children = ChildrenOf(dir, next.key(), *listing);
     } catch (const std::bad_alloc&) {
       listing = nullptr;  // the walk reads it itself, and says what went wrong
+      children.clear();
     }
-    lock.lock();
+    LockSoon(lock);
     reading_.erase(dir);
     const size_t before = queued_.size();
-    if (listing) AddChildren(dir, key, *listing);
-    ready_.emplace(key, Done{dir, std::move(listing)});
+    AddChildren(children);
     if (waitedFor_ == dir) done_.notify_one();
+    ready_.emplace(std::move(next.key()), Done{std::move(next.mapped()), std::move(listing)});
     if (queued_.size() > before + 1)
       wake_.notify_all();
     else if (queued_.size() > before)
@@ -65,18 +107,26 @@ void FolderReadAhead::Work() {
   }
 }
 
-void FolderReadAhead::AddChildren(const std::string& hostDir, const Key& key,
-                                  const DirSnapshot& listing) {
-  // In the order the walk takes a folder's subfolders: as they stand in its listing.
-  Key child = key;
-  child.push_back(0);
+std::vector<FolderReadAhead::Child> FolderReadAhead::ChildrenOf(const std::string& hostDir,
+                                                                const Key& key,
+                                                                const DirSnapshot& listing) {
+  std::vector<Child> children;
+  const std::string base = hostDir == "/" ? "/" : hostDir + "/";
   for (uint32_t i = 0; i < listing.size(); ++i) {
     if (listing.types[i] != EntryType::kDir) continue;
-    child.back() = i;
-    std::string dir = hostDir == "/" ? "/" : hostDir + "/";
+    Key child = key;
+    child.push_back(i);
+    std::string dir = base;
     dir += listing.hostNames[i];
+    children.emplace_back(std::move(child), std::move(dir));
+  }
+  return children;
+}
+
+void FolderReadAhead::AddChildren(std::vector<Child>& children) {
+  for (auto& [child, dir] : children) {
     if (!keys_.emplace(dir, child).second) continue;  // met before (a second listing of it)
-    if (!queued_.emplace(child, dir).second) keys_.erase(dir);
+    if (!queued_.try_emplace(child, std::move(dir)).second) keys_.erase(dir);
   }
 }
 
@@ -86,7 +136,8 @@ void FolderReadAhead::DropBefore(const Key& key) {
 }
 
 std::shared_ptr<DirSnapshot> FolderReadAhead::Take(const std::string& hostDir) {
-  std::unique_lock<std::mutex> lock(m_);
+  std::unique_lock<std::mutex> lock(m_, std::defer_lock);
+  LockSoon(lock);
   auto known = keys_.find(hostDir);
   if (known == keys_.end() || threads_.empty()) return nullptr;
   const Key key = known->second;
@@ -111,11 +162,14 @@ std::shared_ptr<DirSnapshot> FolderReadAhead::Take(const std::string& hostDir) {
 }
 
 void FolderReadAhead::Expand(const std::string& hostDir, const DirSnapshot& listing) {
-  std::lock_guard<std::mutex> lock(m_);
+  std::unique_lock<std::mutex> lock(m_);
   auto known = keys_.find(hostDir);
   if (known == keys_.end()) return;
   const Key key = known->second;
-  AddChildren(hostDir, key, listing);
+  lock.unlock();
+  std::vector<Child> children = ChildrenOf(hostDir, key, listing);
+  lock.lock();
+  AddChildren(children);
   wake_.notify_all();
 }
 

@@ -47,8 +47,25 @@ class FolderReadAhead {
     std::shared_ptr<DirSnapshot> listing;
   };
 
+  // Listings the walk is done with, freed by the threads between two folders rather than by
+  // the walk (most of their memory was taken on the threads, and freeing it elsewhere waits on
+  // them). Outlives the read-ahead in what it handed out: after that, a listing is freed where
+  // it is let go.
+  struct Spent {
+    std::mutex m;
+    bool open = true;
+    std::vector<std::shared_ptr<DirSnapshot>> listings;
+  };
+  using Child = std::pair<Key, std::string>;
+
   void Work();
-  void AddChildren(const std::string& hostDir, const Key& key, const DirSnapshot& listing);
+  // A listing whose last user hands it to `spent_`.
+  std::shared_ptr<DirSnapshot> HandedOut(std::shared_ptr<DirSnapshot> listing);
+  void FreeSpent();
+  // The subfolders of a listing, in the order the walk takes them: as they stand in it.
+  static std::vector<Child> ChildrenOf(const std::string& hostDir, const Key& key,
+                                       const DirSnapshot& listing);
+  void AddChildren(std::vector<Child>& children);
   void DropBefore(const Key& key);
 
   ReadFn read_;
@@ -61,6 +78,7 @@ class FolderReadAhead {
   std::unordered_map<std::string, Key> keys_;  // every folder queued, read or being read
   std::set<std::string> reading_;              // taken by a thread, not yet done
   std::map<Key, Done> ready_;                  // read, not yet taken by the walk
+  std::shared_ptr<Spent> spent_ = std::make_shared<Spent>();
   std::vector<std::thread> threads_;
 };
 
