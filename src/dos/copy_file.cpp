@@ -37,9 +37,13 @@ constexpr std::string_view kTempPrefix = ".tscopy-";
 constexpr size_t kTempTail = 6;
 constexpr const char* kAttrXattr = "user.DOSATTRIB";
 
+}  // namespace
+
 bool IsDiskFull(int err) {
   return err == ENOSPC || err == EDQUOT || err == EFBIG;
 }
+
+namespace {
 
 // A temporary file beside the target that is removed unless it was renamed into place. It is
 // locked while it exists, so that a second running copy of the program can tell it from one
@@ -55,11 +59,15 @@ struct TempFile {
   }
 };
 
+}  // namespace
+
 // Whether a failed mode or time change says only that the file system keeps no such thing (a
 // FAT stick, say): the copy is whole all the same. Any other failure fails the copy.
 bool CannotHoldMetadata(int err) {
   return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP;
 }
+
+namespace {
 
 // The tail of the next temporary name: a sequence of the program's own, seeded once per run
 // from the kernel's random numbers, so that a name costs no call and two running copies of the
@@ -186,6 +194,8 @@ int CopyRange(int in, int out, uint64_t offset, uint64_t end, CopyState& c) {
   return 0;
 }
 
+}  // namespace
+
 // Copies the file `in` to `out`. A file with holes (fewer blocks than its size needs) is
 // copied one stretch of data at a time, so that its holes stay holes in the copy.
 int CopyData(int in, int out, const struct stat& st,
@@ -211,6 +221,8 @@ int CopyData(int in, int out, const struct stat& st,
   if (progress) progress(c.size);
   return 0;
 }
+
+namespace {
 
 // Puts the finished copy at `name`. A new file never replaces one that appeared there
 // meanwhile (another program's file stays whole; the copy is refused).

@@ -141,6 +141,8 @@ SplitPathResult SplitPath(std::string_view path);
 // user's file, so never listed.
 bool IsProgramTemporary(std::string_view hostName);
 
+struct AheadCopy;  // a file of CopyFiles copied ahead (copy_many.cpp)
+
 class Dos {
  public:
   // The drive table, labels, floppy count and printer setting come from the configuration;
@@ -254,6 +256,15 @@ class Dos {
   // so that no other file's bytes arrive. `copied`, when given, gets the size of what arrived.
   int CopyHostFileAs(std::string_view source, const HostFile& file, std::string_view dir,
                      std::string_view hostName, uint64_t* copied = nullptr);
+  // COPY of a list of files: each pairs[i].first copied to pairs[i].second as CopyFile copies
+  // it, with the same results in the same order. `before(i)` is heard at each pair's turn
+  // (false skips the pair), `after(i, result)` once it is done (false stops the list). In a
+  // Batch the data of new files in another folder is copied ahead on several threads into
+  // nameless files; each is given its name only at its turn, so what stands under a name and
+  // what is told come as if the files were copied one after the other.
+  void CopyFiles(const std::vector<std::pair<std::string, std::string>>& pairs,
+                 const std::function<bool(size_t)>& before,
+                 const std::function<bool(size_t, int)>& after);
   static constexpr int kSourceChanged = -4;
   static constexpr int kFileChanged = kSourceChanged;
   // Puts a file on disk before the only other copy of it goes (the source of a move to
@@ -454,6 +465,11 @@ class Dos {
   // one only when whole; sets `retry` (and returns 0) when this way is not to be had and the
   // copy is to be made as a replacement is.
   int CopyToNew(int in, const struct stat& st, const Resolved& to, bool& retry);
+  // A copy of CopyFiles that is made ahead (copy_many.cpp): planned here, its data copied on
+  // any thread, named here at its turn (0, the error, or 1 to copy it the ordinary way).
+  bool PlanAhead(const std::string& source, const std::string& target, AheadCopy& job,
+                 std::pair<int, int>& lastFolders, bool& apart);
+  int NameAhead(AheadCopy& job);
   // The copy that replaces what stands at `to` (or that goes where the way above is missing).
   int CopyReplacing(int in, const struct stat& st, const Resolved& to);
   // The folder that holds the entry `r` (not following a link standing at it) and the entry's

@@ -223,6 +223,13 @@ uint8_t AttrFromHost(const struct stat& st, std::string_view hostName, uint8_t x
 // `flags` are statx's (AT_EMPTY_PATH with "" for the open file `dirFd` itself).
 bool StatBorn(int dirFd, const char* name, struct stat& st, int64_t& born, int flags = 0);
 
+// The file copy's pieces (copy_file.cpp). Whether an errno says the disk is full.
+bool IsDiskFull(int err);
+// Whether a failed mode or time change says only that the file system keeps no such thing.
+bool CannotHoldMetadata(int err);
+// Copies the open file `in` (of stat `st`) to `out`, holes kept; 0 or the errno.
+int CopyData(int in, int out, const struct stat& st, const std::function<void(uint64_t)>& progress);
+
 // Closes a descriptor at the end of a scope.
 struct Fd {
   int fd = -1;

@@ -1,5 +1,12 @@
 // Internal commands, redirection, drive changes, program lookup and batch files.
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include "shell_fixture.h"
 
 namespace shell::testing {
@@ -164,6 +171,78 @@ TEST_F(Interp, CopiesFilesToDirectoriesAndNamesWithoutLosingData) {
   EXPECT_FALSE(Exists("C/WORK/ALL.TXT"));
   out = Output("COPY NONE.TXT D:\\");
   EXPECT_EQ(out, "File not found - NONE.TXT\r\n        0 file(s) copied\r\n");
+}
+
+// Many files are copied several at once: what is told, what stands under each name and what
+// is refused come as if one were copied after the other. F05 is replaced, the read-only F10
+// is refused, and so is F20, a FIFO the listing leaves out, which the copy finds at the name.
+TEST_F(Interp, ManyFilesAreCopiedAsIfOneAfterTheOther) {
+  std::string expected;
+  for (int i = 0; i < 40; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%02d.TXT", i);
+    WriteHost(std::string("C/WORK/") + name, "file " + std::to_string(i));
+    expected += std::string(name) + "\r\n";
+    if (i == 10 || i == 20) expected += std::string("Access denied - D:\\OUT\\") + name + "\r\n";
+  }
+  expected += "       38 file(s) copied\r\n";
+  WriteHost("D/OUT/F05.TXT", "old");
+  WriteHost("D/OUT/F10.TXT", "read-only");
+  fs::permissions(Host("D/OUT/F10.TXT"), fs::perms::owner_read | fs::perms::group_read);
+  ASSERT_EQ(::mkfifo(Host("D/OUT/F20.TXT").c_str(), 0644), 0);
+  ASSERT_EQ(Run("cd\\WORK"), 0);
+
+  EXPECT_EQ(Output("COPY *.* D:\\OUT"), expected);
+  EXPECT_NE(In().lastStatus, 0);
+  for (int i = 0; i < 40; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "D/OUT/F%02d.TXT", i);
+    if (i == 20)
+      EXPECT_TRUE(fs::is_fifo(Host(name)));
+    else
+      EXPECT_EQ(ReadHost(name), i == 10 ? "read-only" : "file " + std::to_string(i)) << name;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(Host("D/OUT")), fs::directory_iterator()), 40);
+}
+
+// A full disk stops the copy at the same file as copying the files one by one would: the
+// copies made ahead never take the room a file before them needs, and none of them is left.
+TEST_F(Interp, ManyFilesOntoAFullDiskStopWhereOneByOneWould) {
+  fs::create_directories(Host("E"));
+  if (::mount("tmpfs", Host("E").c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs the right to mount)";
+  struct Unmount {
+    std::string dir;
+    ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+  } unmount{Host("E").string()};
+  config_.drives['E'] = Host("E").string();
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%02d.TXT", i);
+    names.push_back(name);
+    WriteHost(std::string("C/WORK/") + name, std::string(4096, static_cast<char>('a' + i % 26)));
+  }
+  ASSERT_EQ(Run("cd\\WORK"), 0);
+  size_t fit = 0;  // the files that fit when copied one by one
+  while (fit < names.size() && Run("COPY " + names[fit] + " E:\\") == 0) ++fit;
+  ASSERT_GT(fit, 0u);
+  ASSERT_LT(fit, names.size());
+  for (size_t i = 0; i < fit; ++i) fs::remove(Host("E/" + names[i]));
+  Dos().InvalidateCache();  // removed behind the layer's back, perhaps in the same clock tick
+
+  const std::string out = Output("COPY *.* E:\\");
+  char count[48];
+  std::snprintf(count, sizeof count, "%9zu file(s) copied\r\n", fit);
+  EXPECT_NE(out.find(names[fit] + "\r\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find(names[fit + 1] + "\r\n"), std::string::npos) << out;
+  EXPECT_TRUE(out.size() >= std::strlen(count) &&
+              out.compare(out.size() - std::strlen(count), std::string::npos, count) == 0)
+      << out;
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(Host("E"))) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, std::vector<std::string>(names.begin(), names.begin() + fit));
 }
 
 TEST_F(Interp, DeletesAndRenamesWithWildcards) {

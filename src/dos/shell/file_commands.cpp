@@ -81,24 +81,27 @@ int CopyCommand(Interpreter& in, const ParsedLine& p, Io& io) {
     CopiedCount(0, io);
     return kStatusFailed;
   }
+  std::vector<std::pair<std::string, std::string>> pairs;
+  pairs.reserve(matches.size());
+  for (const Match& m : matches) pairs.emplace_back(m.dosPath, TargetFor(m, target, toDir, masked));
   int copied = 0, status = 0;
-  for (const Match& m : matches) {
-    std::string dest = TargetFor(m, target, toDir, masked);
-    if (several) io.Line(m.entry.dosName);
-    if (SameFile(in.dos, m.dosPath, dest)) {
-      io.Line("File cannot be copied onto itself");
-      status = kStatusFailed;
-      continue;
+  const auto before = [&](size_t i) {
+    if (several) io.Line(matches[i].entry.dosName);
+    if (!SameFile(in.dos, pairs[i].first, pairs[i].second)) return true;
+    io.Line("File cannot be copied onto itself");
+    status = kStatusFailed;
+    return false;
+  };
+  const auto after = [&](size_t i, int e) {
+    if (e == 0) {
+      ++copied;
+      return true;
     }
-    int e = in.dos.CopyFile(m.dosPath, dest);
-    if (e != 0) {
-      io.Line(ErrorText(e) + " - " + dest);
-      status = kStatusFailed;
-      if (e == -1) break;  // the disk is full: the next files would not fit either
-      continue;
-    }
-    ++copied;
-  }
+    io.Line(ErrorText(e) + " - " + pairs[i].second);
+    status = kStatusFailed;
+    return e != -1;  // the disk is full: the next files would not fit either
+  };
+  in.dos.CopyFiles(pairs, before, after);
   CopiedCount(copied, io);
   return status;
 }
