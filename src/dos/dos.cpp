@@ -494,7 +494,8 @@ void Dos::ReadAhead(std::string_view pattern) {
   LinkPlace rootPlace;
   if (!PlaceOf(drive, rootDir, rootPlace)) return;
   rootPlace.rootFd = root->fd;
-  auto read = [this, root, rootDir, rootPlace, jail, fcb, drive](const std::string& hostDir) {
+  auto read = [this, root, rootDir, rootPlace, jail, fcb, drive](const std::string& hostDir,
+                                                                 const std::string& dosDir) {
     std::shared_ptr<DirSnapshot> snap;
     LinkPlace place = rootPlace;
     if (hostDir.compare(0, rootDir.size(), rootDir) != 0) return snap;
@@ -511,12 +512,20 @@ void Dos::ReadAhead(std::string_view pattern) {
       EntryStat& e = snap->looked[i];
       if (snap->types[i] == EntryType::kFile && MatchFcb(fcb, snap->dosNames[i])) {
         e = LookAt(dir.fd, snap->HostCStr(i));
+        // What the walk's search of the folder will give, made here rather than there.
+        const std::string& name = snap->dosNames[i];
+        snap->aheadFound.push_back(
+            FoundFile{name, dosDir + name, e.size,
+                      HostFile{std::string(snap->hostNames[i]), e.dev, e.ino, e.born}});
       } else if (snap->types[i] == EntryType::kDir) {
         // The walk goes into the folders that are neither hidden nor system ones.
         e.haveXattr = true;
         e.xattrBits = ReadAttrXattrAt(dir.fd, snap->HostCStr(i), hostDir + "/" + snap->HostCStr(i));
       }
     }
+    snap->aheadFcb = fcb;
+    snap->aheadDir = dosDir;
+    snap->aheadReady = true;
     return snap;
   };
   readAhead_ = std::make_shared<FolderReadAhead>(read, rootDir, platform::WorkerCount());
@@ -1251,7 +1260,8 @@ int Dos::Search(FileSearch& search, std::string_view pattern, int attrMask, bool
     auto wanted = [&](uint32_t i) { return !dirsOnly || d.types[i] == EntryType::kDir; };
     if (HasWildcards(name)) {
       state->candidates.reserve(d.dosNames.size() + 2);
-      const std::string fcb = FcbForm(name);
+      state->fcb = FcbForm(name);
+      const std::string& fcb = state->fcb;
       d.ForEachInOrder([&](uint32_t i) {
         if (wanted(i) && MatchFcb(fcb, d.dosNames[i])) add(static_cast<int32_t>(i));
       });
@@ -1279,6 +1289,25 @@ bool Dos::SearchedFolder(uint64_t& device, uint64_t& inode) const {
   if (!s || !s->dir) return false;
   device = static_cast<uint64_t>(s->dir->dev);
   inode = static_cast<uint64_t>(s->dir->ino);
+  return true;
+}
+
+bool Dos::TakeFoundAhead(const std::string& dir, std::vector<FoundFile>& out) {
+  const SearchState* s = listSearch_.state_.get();
+  constexpr int kEvery = kAttrReadOnly | kAttrHidden | kAttrSystem;
+  if (!s || !s->dir || (s->attrMask & ~kAttrArchive) != kEvery) return false;
+  const DirSnapshot& d = *s->dir;
+  if (!d.aheadReady || d.aheadFcb != s->fcb || d.aheadDir != dir || d.anyGone ||
+      d.sortedCount != d.size())
+    return false;
+  d.aheadReady = false;
+  if (out.empty()) {
+    out = std::move(d.aheadFound);
+  } else {
+    out.insert(out.end(), std::make_move_iterator(d.aheadFound.begin()),
+               std::make_move_iterator(d.aheadFound.end()));
+  }
+  d.aheadFound = {};
   return true;
 }
 

@@ -72,6 +72,14 @@ struct HostFile {
   bool operator==(const HostFile&) const = default;
 };
 
+// A file a search over a whole drive found.
+struct FoundFile {
+  std::string name;  // the DOS name, as the list shows it
+  std::string path;  // from the drive's root, "\DOCS\README.TXT"
+  uint64_t size = 0;
+  HostFile host;
+};
+
 // One listed directory entry.
 struct DirEntry {
   std::string dosName;        // CP437: the 8.3 name or its alias ("." and ".." as themselves)
@@ -183,6 +191,12 @@ class Dos {
   // The host identity (device and inode) of the folder the list search reads, so that a tree
   // walk can tell a folder it reaches a second time through a link; false when it reads none.
   bool SearchedFolder(uint64_t& device, uint64_t& inode) const;
+  // The matches of the list search just begun, when it is one for files of every attribute
+  // (mask 7) in the folder whose DOS path is `dir` (ending with "\") during a tree walk that
+  // reads ahead: appended to `out` as the search would give them one by one, made ready by the
+  // thread that read the folder. False, with `out` as it was, when they are not to be had so:
+  // the caller then goes through the search itself.
+  bool TakeFoundAhead(const std::string& dir, std::vector<FoundFile>& out);
   void SaveSearch(FileSearch& out) const { out = listSearch_; }
   void RestoreSearch(const FileSearch& in) { listSearch_ = in; }
   // Number of matches, 0 when none, or the negated error number when the search fails with

@@ -88,6 +88,12 @@ struct DirSnapshot {
   std::vector<EntryType> types;
   uint32_t sortedCount = 0;  // entries [0, sortedCount) are in listing order; later ones appended
   std::vector<EntryStat> looked;  // by entry, when some were looked at as the folder was read
+  // Made by a thread reading ahead for a tree walk: the files matching `aheadFcb` as a search
+  // for files of every attribute gives them, each named with `aheadDir` (the folder's DOS path)
+  // before its name. Handed over once, to the walk's search of the folder.
+  std::string aheadFcb, aheadDir;
+  mutable std::vector<FoundFile> aheadFound;
+  mutable bool aheadReady = false;
   bool anyGone = false;
 
   size_t size() const { return hostNames.size(); }
@@ -170,6 +176,7 @@ struct SearchState {
   std::string labelName;  // the label as a search returns it (dot after the eighth character)
   int dirFd = -1;         // opened on the first stat
   int attrMask = 0;
+  std::string fcb;  // the pattern of a search with wildcards, in its 11-character form
   std::vector<Candidate> candidates;
 
   std::string_view NameOf(const Candidate& c) const;

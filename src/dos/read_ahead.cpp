@@ -29,7 +29,7 @@ void LockSoon(std::unique_lock<std::mutex>& lock) {
 
 FolderReadAhead::FolderReadAhead(ReadFn read, const std::string& root, size_t workers)
     : read_(std::move(read)) {
-  keys_.emplace(root, Key{});
+  keys_.emplace(root, Place{Key{}, "\\"});
   queued_.emplace(Key{}, root);
   try {
     for (size_t i = 0; i < workers; ++i) threads_.emplace_back(&FolderReadAhead::Work, this);
@@ -82,14 +82,15 @@ void FolderReadAhead::Work() {
     if (stop_) return;
     auto next = queued_.extract(queued_.begin());
     reading_.insert(next.mapped());
+    const std::string dosDir = keys_.at(next.mapped()).dosDir;
     lock.unlock();
     FreeSpent();
     const std::string& dir = next.mapped();
     std::shared_ptr<DirSnapshot> listing;
     std::vector<Child> children;
     try {
-      listing = HandedOut(read_(dir));
-      if (listing) children = ChildrenOf(dir, next.key(), *listing);
+      listing = HandedOut(read_(dir, dosDir));
+      if (listing) children = ChildrenOf({next.key(), dir, dosDir}, *listing);
     } catch (const std::bad_alloc&) {
       listing = nullptr;  // the walk reads it itself, and says what went wrong
       children.clear();
@@ -107,26 +108,26 @@ void FolderReadAhead::Work() {
   }
 }
 
-std::vector<FolderReadAhead::Child> FolderReadAhead::ChildrenOf(const std::string& hostDir,
-                                                                const Key& key,
+std::vector<FolderReadAhead::Child> FolderReadAhead::ChildrenOf(const Child& folder,
                                                                 const DirSnapshot& listing) {
   std::vector<Child> children;
-  const std::string base = hostDir == "/" ? "/" : hostDir + "/";
+  const std::string base = folder.host == "/" ? "/" : folder.host + "/";
   for (uint32_t i = 0; i < listing.size(); ++i) {
     if (listing.types[i] != EntryType::kDir) continue;
-    Key child = key;
-    child.push_back(i);
-    std::string dir = base;
-    dir += listing.hostNames[i];
-    children.emplace_back(std::move(child), std::move(dir));
+    Child& child = children.emplace_back(Child{folder.key, base, folder.dos});
+    child.key.push_back(i);
+    child.host += listing.hostNames[i];
+    child.dos += listing.dosNames[i];
+    child.dos += '\\';
   }
   return children;
 }
 
 void FolderReadAhead::AddChildren(std::vector<Child>& children) {
-  for (auto& [child, dir] : children) {
-    if (!keys_.emplace(dir, child).second) continue;  // met before (a second listing of it)
-    if (!queued_.try_emplace(child, std::move(dir)).second) keys_.erase(dir);
+  for (Child& child : children) {
+    // Met before (a second listing of it): left where it was.
+    if (!keys_.try_emplace(child.host, Place{child.key, std::move(child.dos)}).second) continue;
+    if (!queued_.try_emplace(child.key, child.host).second) keys_.erase(child.host);
   }
 }
 
@@ -140,7 +141,7 @@ std::shared_ptr<DirSnapshot> FolderReadAhead::Take(const std::string& hostDir) {
   LockSoon(lock);
   auto known = keys_.find(hostDir);
   if (known == keys_.end() || threads_.empty()) return nullptr;
-  const Key key = known->second;
+  const Key key = known->second.key;
   DropBefore(key);
   if (queued_.erase(key) != 0) return nullptr;  // not begun: quicker read by the walk itself
   if (reading_.count(hostDir) != 0) {
@@ -165,9 +166,9 @@ void FolderReadAhead::Expand(const std::string& hostDir, const DirSnapshot& list
   std::unique_lock<std::mutex> lock(m_);
   auto known = keys_.find(hostDir);
   if (known == keys_.end()) return;
-  const Key key = known->second;
+  const Child folder{known->second.key, hostDir, known->second.dosDir};
   lock.unlock();
-  std::vector<Child> children = ChildrenOf(hostDir, key, listing);
+  std::vector<Child> children = ChildrenOf(folder, listing);
   lock.lock();
   AddChildren(children);
   wake_.notify_all();

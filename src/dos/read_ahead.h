@@ -21,9 +21,11 @@ struct DirSnapshot;
 
 class FolderReadAhead {
  public:
-  // Reads one folder by its host path: its listing, or null when it is not to be read here
-  // (the walk then reads it itself). Called on the worker threads, one folder each.
-  using ReadFn = std::function<std::shared_ptr<DirSnapshot>(const std::string& hostDir)>;
+  // Reads one folder by its host path (its DOS path from the drive's root, ending with "\",
+  // beside): its listing, or null when it is not to be read here (the walk then reads it
+  // itself). Called on the worker threads, one folder each.
+  using ReadFn = std::function<std::shared_ptr<DirSnapshot>(const std::string& hostDir,
+                                                            const std::string& dosDir)>;
 
   // Starts `workers` threads on the folders below `root` (root itself first).
   FolderReadAhead(ReadFn read, const std::string& root, size_t workers);
@@ -56,15 +58,22 @@ class FolderReadAhead {
     bool open = true;
     std::vector<std::shared_ptr<DirSnapshot>> listings;
   };
-  using Child = std::pair<Key, std::string>;
+  // A folder met in a listing: its place, host path and DOS path.
+  struct Child {
+    Key key;
+    std::string host, dos;
+  };
+  struct Place {
+    Key key;
+    std::string dosDir;
+  };
 
   void Work();
   // A listing whose last user hands it to `spent_`.
   std::shared_ptr<DirSnapshot> HandedOut(std::shared_ptr<DirSnapshot> listing);
   void FreeSpent();
   // The subfolders of a listing, in the order the walk takes them: as they stand in it.
-  static std::vector<Child> ChildrenOf(const std::string& hostDir, const Key& key,
-                                       const DirSnapshot& listing);
+  static std::vector<Child> ChildrenOf(const Child& folder, const DirSnapshot& listing);
   void AddChildren(std::vector<Child>& children);
   void DropBefore(const Key& key);
 
@@ -74,10 +83,10 @@ class FolderReadAhead {
   bool stop_ = false;
   bool full_ = false;      // as many read ahead as are kept: the threads wait for the walk
   std::string waitedFor_;  // the folder the walk waits for, if any
-  std::map<Key, std::string> queued_;          // by place: the next to read first
-  std::unordered_map<std::string, Key> keys_;  // every folder queued, read or being read
-  std::set<std::string> reading_;              // taken by a thread, not yet done
-  std::map<Key, Done> ready_;                  // read, not yet taken by the walk
+  std::map<Key, std::string> queued_;            // by place: the next to read first
+  std::unordered_map<std::string, Place> keys_;  // every folder queued, read or being read
+  std::set<std::string> reading_;                // taken by a thread, not yet done
+  std::map<Key, Done> ready_;                    // read, not yet taken by the walk
   std::shared_ptr<Spent> spent_ = std::make_shared<Spent>();
   std::vector<std::thread> threads_;
 };

@@ -41,6 +41,16 @@ struct Walk {
   const std::function<bool(const DriveSearch&)>& goOn;
   DriveSearch& result;
   std::set<DirId> visited;
+  // The files found, folder by folder: put together once the walk is over.
+  std::vector<std::vector<FoundFile>> parts;
+
+  void PutTogether() {
+    result.found.reserve(result.count);
+    for (std::vector<FoundFile>& part : parts)
+      result.found.insert(result.found.end(), std::make_move_iterator(part.begin()),
+                          std::make_move_iterator(part.end()));
+    parts.clear();
+  }
 
   // `dir` ends with "\".
   void Step(const std::string& dir) {
@@ -53,12 +63,17 @@ struct Walk {
     DirId id;
     if (!dos.SearchedFolder(id.first, id.second) || !visited.insert(id).second) return;
     ++result.directories;
-    for (; e == dos::kOk; e = dos.FindNext()) {
-      FoundFile f{dos.FoundName(), {}, dos.FoundSize(), dos.FoundHost()};
-      f.path = dir + f.name;
-      result.totalSize += static_cast<double>(f.size);
-      result.found.push_back(std::move(f));
+    std::vector<FoundFile>& part = parts.emplace_back();
+    if (!dos.TakeFoundAhead(dir, part)) {
+      for (; e == dos::kOk; e = dos.FindNext()) {
+        FoundFile& f =
+            part.emplace_back(FoundFile{dos.FoundName(), {}, dos.FoundSize(), dos.FoundHost()});
+        f.path = dir + f.name;
+      }
     }
+    for (const FoundFile& f : part) result.totalSize += static_cast<double>(f.size);
+    result.count += part.size();
+    if (part.empty()) parts.pop_back();
     for (e = dos.FindSubdirectories(); e == dos::kOk && !result.stopped; e = dos.FindNext()) {
       const std::string name = dos.FoundName();
       if (name.empty() || name[0] == '.') continue;
@@ -71,15 +86,18 @@ struct Walk {
 };
 
 // A name's first 16 bytes, big-end first and padded with zeros: keys that differ compare as
-// their names do (no name has a zero byte).
+// their names do (no name has a zero byte), and keys alike are names alike unless one of them
+// is longer.
 struct SortKey {
   uint64_t high = 0, low = 0;
   uint32_t index = 0;
+  bool longer = false;  // the name goes on past the 16 bytes
 };
 
 SortKey KeyOf(const std::string& name, size_t index) {
   SortKey key;
   key.index = static_cast<uint32_t>(index);
+  key.longer = name.size() > 16;
   for (size_t i = 0; i < 16; ++i) {
     const uint64_t byte = i < name.size() ? static_cast<uint8_t>(name[i]) : 0;
     (i < 8 ? key.high : key.low) |= byte << (8 * (7 - i % 8));
@@ -111,7 +129,7 @@ std::string AskWord(ui::Ui& ui, FindMemory& memory) {
 
 void DrawSearchCounts(ui::Ui& ui, const DriveSearch& search) {
   char text[40];
-  std::snprintf(text, sizeof text, "%d Dirs  %zu Found", search.directories, search.found.size());
+  std::snprintf(text, sizeof text, "%d Dirs  %zu Found", search.directories, search.count);
   const int length = static_cast<int>(std::strlen(text));
   // Centred in the window, on a line cleared first: the counts only grow.
   ui::FillRect(ui, 186, 254, 362, 261, 7);
@@ -201,7 +219,7 @@ DriveSearch SearchDrive(dos::Dos& dos, std::string_view pattern,
                         const std::function<bool(const DriveSearch&)>& goOn) {
   DriveSearch result;
   const std::string p(pattern);
-  Walk walk{dos, p, goOn, result, {}};
+  Walk walk{dos, p, goOn, result, {}, {}};
   struct TreeWalk {
     dos::Dos& dos;
     ~TreeWalk() { dos.SetTreeWalk(false); }
@@ -209,6 +227,7 @@ DriveSearch SearchDrive(dos::Dos& dos, std::string_view pattern,
   dos.SetTreeWalk(true);
   dos.ReadAhead(p);
   walk.Step("\\");
+  walk.PutTogether();
   return result;
 }
 
@@ -216,21 +235,32 @@ void FillFoundTable(filelist::FileTable& table, std::vector<FoundFile> found) {
   // DOS names are capitals already: their bytes sort as the list sorts them. The order is
   // sorted, not the entries, so that no string moves more than once; each name (at most 12
   // bytes) is packed into a key that compares as its bytes do, so the sort reads no strings.
+  // Files of the same name keep the order they were found in.
   std::vector<SortKey> order(found.size());
   for (size_t k = 0; k < found.size(); ++k) order[k] = KeyOf(found[k].name, k);
   std::sort(order.begin(), order.end(), [&found](const SortKey& a, const SortKey& b) {
     if (a.high != b.high) return a.high < b.high;
     if (a.low != b.low) return a.low < b.low;
-    return found[a.index].name < found[b.index].name;  // alike in 16 bytes: longer names
+    if (a.longer || b.longer) {
+      const int names = found[a.index].name.compare(found[b.index].name);
+      if (names != 0) return names < 0;
+    }
+    return a.index < b.index;
   });
-  table.Reset(static_cast<int>(found.size()));
-  for (size_t k = 0; k < order.size(); ++k) {
-    FoundFile& f = found[order[k].index];
-    filelist::FileEntry& entry = table.names[k + 1];
+  // Made in their sorted order rather than made empty and filled in.
+  std::vector<filelist::FileEntry> entries;
+  entries.reserve(found.size() + 1);
+  entries.emplace_back();
+  for (const SortKey& key : order) {
+    FoundFile& f = found[key.index];
+    filelist::FileEntry& entry = entries.emplace_back();
     entry.dosName = std::move(f.name);
     entry.foundPath = std::move(f.path);
     entry.host = std::move(f.host);
   }
+  table.Reset(0);
+  table.names = std::move(entries);
+  table.capacity = static_cast<int>(found.size());
   table.n = static_cast<int>(found.size());
   const filelist::PageCount pages = filelist::PagesFor(table.n);
   table.pageCount = pages.pages;

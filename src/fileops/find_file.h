@@ -24,15 +24,11 @@ struct FindMemory {
 // their extension: EXAMP* becomes EXAMP???.???.
 std::string FindPatternOf(std::string_view word);
 
-struct FoundFile {
-  std::string name;  // the DOS name, as the list shows it
-  std::string path;  // from the drive's root, "\DOCS\README.TXT"
-  uint64_t size = 0;
-  dos::HostFile host;
-};
+using FoundFile = dos::FoundFile;
 
 struct DriveSearch {
-  std::vector<FoundFile> found;
+  std::vector<FoundFile> found;  // when the walk is over
+  size_t count = 0;              // files found so far
   double totalSize = 0;
   int directories = 0;   // searched so far
   bool stopped = false;  // the caller asked to stop before the walk was done

@@ -322,7 +322,9 @@ TEST(SearchDrive, ResultsSortedByNameWithTheirPaths) {
   EXPECT_EQ(table.names[2], "A.EXE");
   EXPECT_EQ(table.names[3], "B.EXE");
   EXPECT_EQ(table.names[3].foundPath, "\\X\\B.EXE");
-  EXPECT_NE(table.names[1].foundPath, table.names[2].foundPath);
+  // Files of the same name stay in the order they were found in.
+  EXPECT_EQ(table.names[1].foundPath, "\\Y\\A.EXE");
+  EXPECT_EQ(table.names[2].foundPath, "\\A.EXE");
   table.location.drive = "C:";
   EXPECT_EQ(EntryPath(table, 3), "C:\\X\\B.EXE");
   table.findResults = 0;
