@@ -82,7 +82,8 @@ void FolderReadAhead::Work() {
     if (stop_) return;
     auto next = queued_.extract(queued_.begin());
     reading_.insert(next.mapped());
-    const std::string dosDir = keys_.at(next.mapped()).dosDir;
+    const auto place = keys_.find(next.mapped());  // there for every folder queued
+    const std::string dosDir = place != keys_.end() ? place->second.dosDir : std::string();
     lock.unlock();
     FreeSpent();
     const std::string& dir = next.mapped();
