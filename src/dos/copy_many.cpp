@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -44,9 +45,10 @@ namespace {
 constexpr size_t kAheadFrom = 16;
 constexpr size_t kAheadMost = 128;
 
-// Cleared once the kernel refused to name a nameless file by its descriptor (a caller without
-// the privilege): from then on every copy is made the ordinary way.
-std::atomic<bool> namesByDescriptor{true};
+// How a nameless file is given its name here: by its descriptor (a privileged caller), else
+// through its /proc path; cleared when neither is to be had, and from then on every copy is
+// made the ordinary way.
+std::atomic<bool> namesByDescriptor{true}, namesByProc{true};
 
 // The copy's data, time and mode, made without a name. Touches nothing but the job and the
 // host, so that it can run on any thread.
@@ -101,6 +103,21 @@ bool ShortOfRoom(int err) {
   return IsDiskFull(err) || err == EMFILE || err == ENFILE;
 }
 
+// Gives the nameless file `fd` the name `name` in the folder `dirFd`; 0 or -1 (errno).
+int Name(int fd, int dirFd, const char* name) {
+  if (namesByDescriptor) {
+    if (linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT) return -1;
+    namesByDescriptor = false;
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, self.c_str(), dirFd, name, AT_SYMLINK_FOLLOW) == 0) return 0;
+  // Anything but a taken name or a full disk may be this way's own failure (no /proc, say):
+  // from then on the files are copied the ordinary way.
+  if (errno != EEXIST && !ShortOfRoom(errno)) namesByProc = false;
+  return -1;
+}
+
 }  // namespace
 
 bool Dos::PlanAhead(const std::string& source, const std::string& target, AheadCopy& job,
@@ -144,12 +161,10 @@ int Dos::NameAhead(AheadCopy& job) {
     return Finish(job.sourceError == EINVAL ? kAccessDenied : HostError(job.sourceError));
   auto fail = [this](int err) { return Finish(IsDiskFull(err) ? -1 : HostError(err)); };
   if (job.error != 0) return fail(job.error);
-  if (linkat(job.out.fd, "", job.targetDir, job.targetName.c_str(), AT_EMPTY_PATH) != 0) {
-    // Something stands at the name now (another program's file, a link), or the kernel names
-    // no descriptor for this caller: the ordinary copy decides, as for a listed file.
-    if (errno == ENOENT) namesByDescriptor = false;
-    if (errno == EEXIST || errno == ENOENT) return 1;
-    return fail(errno);
+  if (Name(job.out.fd, job.targetDir, job.targetName.c_str()) != 0) {
+    // Something stands at the name now (another program's file, a link), or the name could not
+    // be given this way: the ordinary copy decides and tells, as for a listed file.
+    return ShortOfRoom(errno) ? 2 : 1;
   }
   if (job.out.Close() != 0) {
     // The data may not all have reached the file: the name goes again.
@@ -166,7 +181,7 @@ void Dos::CopyFiles(const std::vector<std::pair<std::string, std::string>>& pair
                     const std::function<bool(size_t)>& before,
                     const std::function<bool(size_t, int)>& after) {
   const size_t n = pairs.size();
-  bool ahead = batchDepth_ > 0 && !copyProgress && n >= kAheadFrom && namesByDescriptor;
+  bool ahead = batchDepth_ > 0 && !copyProgress && n >= kAheadFrom && namesByProc;
   std::unique_ptr<AheadCopy[]> jobs(ahead ? new AheadCopy[n] : nullptr);
   // Jobs [0, published) are planned and may be claimed; the helpers stop when told.
   std::atomic<size_t> published{0}, next{0};
@@ -207,7 +222,7 @@ void Dos::CopyFiles(const std::vector<std::pair<std::string, std::string>>& pair
         // Planned in steps of half the window, so that the helpers are woken once a step.
         if (planned < n && planned <= i + kAheadMost / 2) {
           const size_t upTo = std::min(n, i + kAheadMost);
-          for (; planned < upTo && namesByDescriptor; ++planned) {
+          for (; planned < upTo && namesByProc; ++planned) {
             const auto& [source, target] = pairs[planned];
             jobs[planned].ahead = PlanAhead(source, target, jobs[planned], lastFolders, apart);
           }
