@@ -312,6 +312,11 @@ bool Sweep(const std::string& what, const std::function<Trial(long)>& trial,
 class FaultSweep : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef TS_THREAD_SANITIZED
+    // The preloaded library passes its calls on to ThreadSanitizer's wrappers of them, which
+    // it reaches before the runtime has set them up: the programs die as they start.
+    GTEST_SKIP() << "the fault library cannot be preloaded into a ThreadSanitizer build";
+#endif
     if (!fs::exists(kShim)) GTEST_SKIP() << "the fault library is not built";
   }
 };
