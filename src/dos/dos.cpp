@@ -668,7 +668,12 @@ void Dos::Forget(const std::string& hostPath) {
 void Dos::SetTreeWalk(bool on) {
   if (on && !treeWalk_) ++walkNumber_;
   treeWalk_ = on;
-  if (!on) readAhead_.reset();
+  if (on) return;
+  readAhead_.reset();
+  // The sizes and identities looked at ahead were right for the walk; a file rewritten in
+  // place since leaves its folder's stamps as they were, so a listing that carries them is not
+  // kept past the walk.
+  std::erase_if(cache_, [](const auto& entry) { return !entry.second->looked.empty(); });
 }
 
 void Dos::EndOfRun() {

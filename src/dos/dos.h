@@ -381,6 +381,7 @@ class Dos {
   // that holds no folders is not remembered (the walk never comes back to it), so the listings
   // of a whole drive do not pile up in memory; a remembered listing checked against its folder
   // once is trusted for the rest of the walk rather than checked at every step through it.
+  // The listings that carry sizes looked at ahead are forgotten when the walk ends.
   void SetTreeWalk(bool on);
   // For the running tree walk of the current drive: the folders it will come to are read
   // ahead on other threads, with the sizes and identities of the files whose names match

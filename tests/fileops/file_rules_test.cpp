@@ -246,6 +246,23 @@ TEST(SearchDrive, EachWalkSeesFoldersChangedSinceTheLastOne) {
   EXPECT_EQ(s.totalSize, 5);
 }
 
+TEST(SearchDrive, SizesLookedAtDuringAWalkAreNotTrustedAfterIt) {
+  TempTree tree;
+  const std::string file = tree.File("C/DOS/GAME.EXE", "12");
+  tree.Dir("C/DOS/SUB");  // a folder with folders in it: its listing is remembered
+  dos::Dos dos(DriveC(tree.Path("C")));
+  usleep(120'000);  // long enough after the folders were made for their listings to be kept
+  ASSERT_EQ(SearchDrive(dos, "*.EXE").totalSize, 2);
+  // Rewritten in place by another program: the folder's own stamps stay as they were.
+  FILE* f = std::fopen(file.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("12345", f);
+  std::fclose(f);
+  ASSERT_EQ(dos.FindFirst("C:\\DOS\\GAME.EXE", 7), dos::kOk);
+  EXPECT_EQ(dos.FoundSize(), 5u);
+  EXPECT_EQ(SearchDrive(dos, "*.EXE").totalSize, 5);
+}
+
 // The walk over a drive as the DOS layer's searches give it folder by folder, each folder read
 // as the walk comes to it: what the drive-wide search must find, in the same order.
 void PlainWalk(dos::Dos& dos, const std::string& dir, const std::string& pattern,
