@@ -32,7 +32,8 @@ void MakeDirs(const fs::path& dir) {
 }
 
 void WriteMarker(const fs::path& file) {
-  if (fs::exists(file)) return;
+  std::error_code ec;
+  if (fs::exists(file, ec)) return;
   std::ofstream out(file, std::ios::binary);
   out << kMarker;
   out.close();

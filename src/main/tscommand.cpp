@@ -30,7 +30,13 @@ bool LoadSettings(const std::string& configPath, const std::vector<std::string>&
                   dos::Config& config) {
   try {
     std::string path = configPath.empty() ? dos::DefaultConfigPath() : configPath;
-    if (!configPath.empty() || std::filesystem::exists(path)) config = dos::LoadConfig(path);
+    std::error_code ec;
+    const bool present = std::filesystem::exists(path, ec);
+    // A default file that cannot even be looked at (a folder on its way without the right to
+    // search it) is told, not taken for a missing one.
+    if (ec && ec != std::errc::no_such_file_or_directory)
+      throw dos::ConfigError("cannot read " + path + ": " + ec.message());
+    if (!configPath.empty() || present) config = dos::LoadConfig(path);
     for (const std::string& d : drives) dos::ApplyDriveOption(config, d);
     std::string problem = dos::CheckDrives(config);
     if (!problem.empty()) throw dos::ConfigError(problem);

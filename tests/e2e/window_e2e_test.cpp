@@ -604,8 +604,20 @@ TEST_F(RealWindow, DeleteAfterAnotherProgramRemovedAFileRemovesTheFileTheEntrySh
   Xdo("key Return");
   // Back in the list, the cursor still on the entry the title names.
   ASSERT_TRUE(Within(10, [&] { return Xdo("getwindowname " + win) == title; }));
+  // Return only once the Delete dialog is up: the list's picture where it stands, once it has
+  // settled, changes.
+  const platform::Viewport box = platform::HeldArea(Geometry(win), {163, 150, 408, 240}, 640, 350);
+  const auto picture = [&] { return screen_->Pixels(box.x, box.y, box.w, box.h); };
+  std::vector<platform::Rgb> listed = picture();
+  ASSERT_TRUE(Within(10, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<platform::Rgb> now = picture();
+    const bool settled = now == listed && !now.empty();
+    listed = std::move(now);
+    return settled;
+  }));
   Xdo("key d");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(Within(10, [&] { return picture() != listed; }));
   Xdo("key Return");
   EXPECT_TRUE(
       Within(10, [&] { return !std::filesystem::exists(h_.Path("C/TESSARON/longname b.txt")); }));
