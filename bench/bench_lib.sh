@@ -76,3 +76,16 @@ same_tree() {
   head -5 <<<"$out" >&2
   exit 1
 }
+
+# Runs one benchmark step, its whole output into $logs/NAME.log; a failure is told and sets
+# failed=1. Needs $logs and $failed.
+# shellcheck disable=SC2034,SC2154  # failed is for the caller, logs comes from it
+run_logged() {
+  local name=$1
+  shift
+  echo "running $name..." >&2
+  if ! "$@" >"$logs/$name.log" 2>&1; then
+    echo "  $name FAILED (see $logs/$name.log)" >&2
+    failed=1
+  fi
+}

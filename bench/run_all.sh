@@ -18,22 +18,14 @@ cmake --build "$build" -j6 --target tsfile tscommand tslzw bench_compress_comman
   >"$logs/build.log" 2>&1 || { echo "the build failed: $logs/build.log" >&2; exit 1; }
 
 failed=0
-# Runs one benchmark into its log; a failure is remembered.
-run() {
-  local name=$1
-  shift
-  echo "running $name..." >&2
-  if ! "$@" >"$logs/$name.log" 2>&1; then
-    echo "  $name FAILED (see $logs/$name.log)" >&2
-    failed=1
-  fi
-}
-run many_files "$root/bench/many_files_vs_cp_unzip.sh" "$build/tscommand" 10000 5
-run tagged_copy "$root/bench/tagged_copy_vs_cp.sh" "$build/tsfile" 2000 5
-run listing "$root/bench/listing_vs_ls.sh" "$build/tsfile" 100000 5
-run find_file "$root/bench/find_file.sh" "$build/tsfile"
-run compress "$build/bench/bench_compress_command_vs_compress" 64 5
-run shared_objects "$root/bench/shared_objects.sh" "$build"
+# shellcheck source=bench/bench_lib.sh
+. "$root/bench/bench_lib.sh"
+run_logged many_files "$root/bench/many_files_vs_cp_unzip.sh" "$build/tscommand" 10000 5
+run_logged tagged_copy "$root/bench/tagged_copy_vs_cp.sh" "$build/tsfile" 2000 5
+run_logged listing "$root/bench/listing_vs_ls.sh" "$build/tsfile" 100000 5
+run_logged find_file "$root/bench/find_file.sh" "$build/tsfile"
+run_logged compress "$build/bench/bench_compress_command_vs_compress" 64 5
+run_logged shared_objects "$root/bench/shared_objects.sh" "$build"
 
 # The value of "ratio[KEY] = R" in a benchmark's log, or FAILED.
 value() {

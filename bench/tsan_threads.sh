@@ -22,19 +22,12 @@ fi
 
 export TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 log_path=$logs/reports/report"
 failed=0
-run() {
-  local name=$1
-  shift
-  echo "running $name..." >&2
-  if ! "$@" >"$logs/$name.log" 2>&1; then
-    echo "  $name FAILED (see $logs/$name.log)" >&2
-    failed=1
-  fi
-}
-run ctest ctest --test-dir "$build" -j6 --output-on-failure
-run many_files "$root/bench/many_files_vs_cp_unzip.sh" "$build/tscommand" 300 5
-run listing "$root/bench/listing_vs_ls.sh" "$build/tsfile" 10000 5
-run find_file "$root/bench/find_file.sh" "$build/tsfile"
+# shellcheck source=bench/bench_lib.sh
+. "$root/bench/bench_lib.sh"
+run_logged ctest ctest --test-dir "$build" -j6 --output-on-failure
+run_logged many_files "$root/bench/many_files_vs_cp_unzip.sh" "$build/tscommand" 300 5
+run_logged listing "$root/bench/listing_vs_ls.sh" "$build/tsfile" 10000 5
+run_logged find_file "$root/bench/find_file.sh" "$build/tsfile"
 
 reports=("$logs"/reports/report.*)
 if [ -e "${reports[0]}" ]; then
