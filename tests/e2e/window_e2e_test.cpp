@@ -236,6 +236,13 @@ class RealWindow : public ::testing::Test {
     return win;
   }
 
+  // The program in the window ends within 10 s, with status 0; one that does not is killed.
+  void ExpectEndedWell(pid_t pid) {
+    const int status = ExitStatus(pid, 10);
+    if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    EXPECT_EQ(status, 0) << h_.Read("window.err");
+  }
+
   // The output of an X client (xdotool, xwininfo, xprop) with its arguments.
   std::string Xdo(const std::string& args, const std::string& tool = "xdotool") {
     const std::string command =
@@ -355,9 +362,7 @@ TEST_F(RealWindow, StartWheelAClickThroughAHeldMouseWindowFullScreenAndLeave) {
   // Leaving: Esc, then Continue; the normal exit.
   Xdo("key Escape");
   Xdo("key c");
-  const int status = ExitStatus(pid, 10);
-  if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
-  EXPECT_EQ(status, 0) << h_.Read("window.err");
+  ExpectEndedWell(pid);
   // Nothing on standard error but, without a sound card, the one line that says so.
   const std::string err = h_.Read("window.err");
   EXPECT_TRUE(err.empty() || err == "tsfile: sound is off: no audio device found\n") << err;
@@ -402,9 +407,7 @@ TEST_F(RealWindow, AKeyLeavesThePointerWhereTheUserPutIt) {
   EXPECT_TRUE(staysAt(inList)) << Pointer().x << "," << Pointer().y;
   Xdo("key Escape");
   Xdo("key c");
-  const int status = ExitStatus(pid, 10);
-  if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
-  EXPECT_EQ(status, 0) << h_.Read("window.err");
+  ExpectEndedWell(pid);
 }
 
 // The title bar names the host file under the cursor, and follows it; the picture is the
@@ -431,9 +434,7 @@ TEST_F(RealWindow, TitleNamesTheHostFileUnderTheCursor) {
   EXPECT_TRUE(Shows(win, "down.png"));
   Xdo("key Escape");
   Xdo("key c");
-  const int status = ExitStatus(pid, 10);
-  if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
-  EXPECT_EQ(status, 0) << h_.Read("window.err");
+  ExpectEndedWell(pid);
 }
 
 // A second copy started on the home of one running in a window says so and leaves the state
@@ -453,9 +454,7 @@ TEST_F(RealWindow, SecondCopyOnTheSameHomeSaysSo) {
   EXPECT_EQ(h_.Read("C/TESSARON/TSMP.FHW"), record);
   Xdo("key Escape");
   Xdo("key c");
-  const int status = ExitStatus(pid, 10);
-  if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
-  EXPECT_EQ(status, 0) << h_.Read("window.err");
+  ExpectEndedWell(pid);
   second = h_.Run("state s.json\n");
   EXPECT_EQ(h_.State("s.json")["messages"], nlohmann::json::array());
 }
@@ -508,9 +507,7 @@ TEST_F(RealWindow, DropToDosTypesToTheShellAndExitRestoresTheScreenClosingEndsTh
     return background > 0;
   }));
   Xdo("key alt+F4");
-  const int status = ExitStatus(pid, 10);
-  if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
-  EXPECT_EQ(status, 0) << h_.Read("window.err");
+  ExpectEndedWell(pid);
   ASSERT_GT(background, 0);
   EXPECT_TRUE(Within(5, [&] { return Gone(shell) && Gone(background); }));
   if (!Gone(background)) kill(background, SIGKILL);
@@ -573,9 +570,7 @@ TEST_F(RealWindow, EscStopsALongTaggedCopyAtOnce) {
   Xdo("key x");
   Xdo("key Escape");
   Xdo("key c");
-  const int status = ExitStatus(pid, 10);
-  if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
-  EXPECT_EQ(status, 0) << h_.Read("window.err");
+  ExpectEndedWell(pid);
 }
 
 // Through the window as at the keyboard: three long names listed LONGNA~1..~3, the cursor on
@@ -628,9 +623,7 @@ TEST_F(RealWindow, DeleteAfterAnotherProgramRemovedAFileRemovesTheFileTheEntrySh
   EXPECT_EQ(kept, std::vector<std::string>{"text b"});
   Xdo("key Escape");
   Xdo("key c");
-  const int status = ExitStatus(pid, 10);
-  if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
-  EXPECT_EQ(status, 0) << h_.Read("window.err");
+  ExpectEndedWell(pid);
 }
 
 }  // namespace
