@@ -173,21 +173,6 @@ void FollowFree(Run& run) {
 
 // ---- One file ----
 
-// Whether every tagged file is still the one listed, with the sizes of the host files from the
-// same looks.
-bool TaggedListedSizes(dos::Dos& dos, const filelist::FileTable& table,
-                       std::vector<int64_t>& sizes) {
-  sizes.assign(static_cast<size_t>(table.n) + 1, -1);
-  for (int i = 1; i <= table.n; ++i) {
-    const filelist::FileEntry& entry = table.names[i];
-    if (!entry.Is(filelist::Mark::kTag) || entry.host.name.empty()) continue;
-    uint64_t size = 0;
-    if (!dos.IsHostFile(SourcePath(table, i), entry.host, &size)) return false;
-    sizes[static_cast<size_t>(i)] = static_cast<int64_t>(size);
-  }
-  return true;
-}
-
 uint64_t SizeOf(dos::Dos& dos, const std::string& path) {
   dos::FileSearch search;
   if (dos.FindFirstIn(search, path, filelist::kListAttrMask) != 0) return 0;
@@ -450,7 +435,7 @@ void RunTagged(Run& run) {
 // appeared meanwhile. The list is read afresh after the run, outside it.
 bool TransferTagged(Run& run) {
   const dos::Dos::Batch batch(run.ctx.dos);
-  if (!TaggedListedSizes(run.ctx.dos, run.ctx.list.table, run.sizes)) return false;
+  if (!TaggedStillListed(run.ctx.dos, run.ctx.list.table, &run.sizes)) return false;
   ui::CopyPage(run.ctx.ui, 0, 1);
   RunTagged(run);
   return true;

@@ -40,14 +40,22 @@ bool SameFile(dos::Dos& dos, const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(ra.hostPath, rb.hostPath, ec);
 }
 
-bool StillListed(dos::Dos& dos, const filelist::FileTable& table, int i) {
+bool StillListed(dos::Dos& dos, const filelist::FileTable& table, int i, uint64_t* size) {
   const filelist::FileEntry& entry = table.names[i];
-  return entry.host.name.empty() || dos.IsHostFile(SourcePath(table, i), entry.host);
+  return entry.host.name.empty() || dos.IsHostFile(SourcePath(table, i), entry.host, size);
 }
 
-bool TaggedStillListed(dos::Dos& dos, const filelist::FileTable& table) {
-  for (int i = 1; i <= table.n; ++i)
-    if (table.names[i].Is(filelist::Mark::kTag) && !StillListed(dos, table, i)) return false;
+bool TaggedStillListed(dos::Dos& dos, const filelist::FileTable& table,
+                       std::vector<int64_t>* sizes) {
+  if (sizes) sizes->assign(static_cast<size_t>(table.n) + 1, -1);
+  for (int i = 1; i <= table.n; ++i) {
+    const filelist::FileEntry& entry = table.names[i];
+    if (!entry.Is(filelist::Mark::kTag)) continue;
+    uint64_t size = 0;
+    if (!StillListed(dos, table, i, &size)) return false;
+    if (sizes && !entry.host.name.empty())
+      (*sizes)[static_cast<size_t>(i)] = static_cast<int64_t>(size);
+  }
   return true;
 }
 

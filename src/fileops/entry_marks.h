@@ -2,8 +2,10 @@
 // What the file commands share about the entries of the list: the path of an entry on disk,
 // the marks drawn beside the names of the page shown, and whether two paths name one file.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/dos.h"
 #include "filelist/file_table.h"
@@ -32,15 +34,18 @@ void MarkGone(filelist::FileTable& table, int i);
 bool SameFile(dos::Dos& dos, const std::string& a, const std::string& b);
 // Whether entry i is still the host file it was listed as (nobody removed, renamed or
 // replaced it since). An entry standing for no host file it knows of is taken as it is.
-bool StillListed(dos::Dos& dos, const filelist::FileTable& table, int i);
+// `size`, when given, gets the host file's size from the same look.
+bool StillListed(dos::Dos& dos, const filelist::FileTable& table, int i, uint64_t* size = nullptr);
 // What a command does instead of changing a file that is no longer the one listed: it says
 // so, and lists the folder afresh.
 void ListChanged(filelist::ListContext ctx);
 // Removes the file of entry i: the very host file the entry showed, or nothing
 // (Dos::kFileChanged when another file stands at its name now).
 int DeleteListedFile(dos::Dos& dos, const filelist::FileTable& table, int i);
-// Whether every tagged entry is still the host file it was listed as.
-bool TaggedStillListed(dos::Dos& dos, const filelist::FileTable& table);
+// Whether every tagged entry is still the host file it was listed as. `sizes`, when given,
+// gets by entry the sizes of the host files from the same looks (-1 where none was looked at).
+bool TaggedStillListed(dos::Dos& dos, const filelist::FileTable& table,
+                       std::vector<int64_t>* sizes = nullptr);
 inline constexpr char kChangedMessage[] = "File Has Changed!";
 // Removes every tag mark from the table; returns how many there were.
 int RemoveAllTags(filelist::FileTable& table);
