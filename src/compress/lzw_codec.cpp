@@ -53,12 +53,6 @@ inline uint32_t Load32(const uint8_t* p) {
   if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
   return v;
 }
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-  return v;
-}
 inline uint16_t Load16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | p[1] << 8);
 }

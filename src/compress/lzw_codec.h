@@ -57,10 +57,10 @@ class LzwSink {
 };
 
 // The compressor's tables: an open-addressing hash table of (prefix code, byte) -> code with
-// double hashing, and the two blocks. The slot count is a prime; the first slot tried mixes the
-// prefix's bits with a multiplication (prefix codes are handed out in order, so their low bits
-// alone crowd neighbouring strings together) and puts the byte beside them; the step to the
-// next slot tried comes from the whole key, so that strings that meet in one slot part at once.
+// double hashing, and the two blocks. The slot count is a prime; the first slot tried is the
+// prefix XOR a scattered number fixed for each byte (so that one string's extensions by
+// different bytes land far apart); the step to the next slot tried comes from the whole key,
+// so that strings that meet in one slot part at once.
 // The table only speeds up the search: whatever its layout, the code stream is the same.
 //
 // Two sizes: the compact table of the program's work area (19,001 slots, 85% full once the
