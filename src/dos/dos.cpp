@@ -1359,9 +1359,7 @@ std::string Dos::NameOf(const FileSearch& search) {
 }
 
 std::string Dos::FoundName() const {
-  if (!listSearch_.Positioned()) return "";
-  const SearchState& s = *listSearch_.state_;
-  return std::string(s.NameOf(s.candidates[listSearch_.index_]));
+  return NameOf(listSearch_);
 }
 uint8_t Dos::FoundAttr() const {
   if (!listSearch_.Positioned()) return 0;

@@ -133,7 +133,7 @@ int Dos::GetVolumeLabel(std::string_view drive, std::string& label, int& length)
   FileSearch search;
   int err = Search(search, pattern, kAttrVolume);
   if (err) return err;
-  std::string name(search.state_->NameOf(search.state_->candidates[search.index_]));
+  std::string name = NameOf(search);
   if (name.size() > 8 && name[8] == '.') name.erase(8, 1);
   label = name.substr(0, 11);
   length = static_cast<int>(label.size());
