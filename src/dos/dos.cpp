@@ -388,6 +388,17 @@ EntryStat LookAt(int dirFd, const char* name) {
   return e;
 }
 
+// Where the host folder `hostDir` lies below a drive's folder `root`, as a path relative to it
+// ("" for the drive's folder itself); false when it lies outside it.
+bool RelativeToRoot(const std::string& root, const std::string& hostDir, std::string& rel) {
+  if (hostDir.compare(0, root.size(), root) != 0 ||
+      (hostDir.size() > root.size() && root != "/" && hostDir[root.size()] != '/'))
+    return false;
+  rel = hostDir.substr(root.size());
+  while (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
+  return true;
+}
+
 // A folder below a drive's folder `rootFd` opened for reading only where no link stands on the
 // way (RESOLVE_NO_SYMLINKS): a folder reached through a link is left to the walk, which checks
 // where the link leads. -1 when it cannot be opened so, or the kernel lacks the call.
@@ -408,13 +419,9 @@ int OpenBelowWithoutLinks(int rootFd, const std::string& rel) {
 
 bool Dos::PlaceOf(int drive, const std::string& hostDir, LinkPlace& place) {
   const Drive& d = drives_[drive];
-  if (hostDir.compare(0, d.root.size(), d.root) != 0 ||
-      (hostDir.size() > d.root.size() && d.root != "/" && hostDir[d.root.size()] != '/'))
-    return false;
+  if (!RelativeToRoot(d.root, hostDir, place.rel)) return false;
   place.rootFd = RootFd(drive);
   if (place.rootFd < 0) return false;
-  place.rel = hostDir.substr(d.root.size());
-  while (!place.rel.empty() && place.rel[0] == '/') place.rel.erase(0, 1);
   place.rules = WalkRules{};
   if (!d.linksOutside) {
     place.rules.jails.push_back(Jail(drive));
@@ -498,9 +505,7 @@ void Dos::ReadAhead(std::string_view pattern) {
                                                                  const std::string& dosDir) {
     std::shared_ptr<DirSnapshot> snap;
     LinkPlace place = rootPlace;
-    if (hostDir.compare(0, rootDir.size(), rootDir) != 0) return snap;
-    place.rel = hostDir.substr(rootDir.size());
-    while (!place.rel.empty() && place.rel[0] == '/') place.rel.erase(0, 1);
+    if (!RelativeToRoot(rootDir, hostDir, place.rel)) return snap;
     Fd dir{OpenBelowWithoutLinks(root->fd, place.rel)};
     if (dir.fd < 0) return snap;
     int readErr = 0;
