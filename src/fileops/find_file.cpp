@@ -258,7 +258,6 @@ void FillFoundTable(filelist::FileTable& table, std::vector<FoundFile> found) {
     entry.foundPath = std::move(f.path);
     entry.host = std::move(f.host);
   }
-  table.Reset(0);
   table.names = std::move(entries);
   table.capacity = static_cast<int>(found.size());
   table.n = static_cast<int>(found.size());
