@@ -20,6 +20,7 @@
 #include "dos/dos.h"
 #include "dos/host_walk.h"
 #include "dos/internal.h"
+#include "platform/host_files.h"
 #include "platform/work_pool.h"
 
 namespace dos {
@@ -45,10 +46,9 @@ namespace {
 constexpr size_t kAheadFrom = 16;
 constexpr size_t kAheadMost = 128;
 
-// How a nameless file is given its name here: by its descriptor (a privileged caller), else
-// through its /proc path; cleared when neither is to be had, and from then on every copy is
-// made the ordinary way.
-std::atomic<bool> namesByDescriptor{true}, namesByProc{true};
+// Cleared when a nameless file cannot be given its name (no /proc, say): from then on every
+// copy is made the ordinary way.
+std::atomic<bool> namesByProc{true};
 
 // The copy's data, time and mode, made without a name. Touches nothing but the job and the
 // host, so that it can run on any thread.
@@ -105,13 +105,7 @@ bool ShortOfRoom(int err) {
 
 // Gives the nameless file `fd` the name `name` in the folder `dirFd`; 0 or -1 (errno).
 int Name(int fd, int dirFd, const char* name) {
-  if (namesByDescriptor) {
-    if (linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0) return 0;
-    if (errno != ENOENT) return -1;
-    namesByDescriptor = false;
-  }
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (linkat(AT_FDCWD, self.c_str(), dirFd, name, AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (platform::LinkNameless(fd, dirFd, name) == 0) return 0;
   // Anything but a taken name or a full disk may be this way's own failure (no /proc, say):
   // from then on the files are copied the ordinary way.
   if (errno != EEXIST && !ShortOfRoom(errno)) namesByProc = false;

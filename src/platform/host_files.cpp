@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace platform {
 namespace {
@@ -121,6 +123,18 @@ std::string WriteFileBeside(const std::string& path, const std::function<std::st
   if (why.empty() && ::rename(temp.c_str(), dest.c_str()) != 0) why = std::strerror(errno);
   if (!why.empty()) ::unlink(temp.c_str());
   return why;
+}
+
+int LinkNameless(int fd, int dirFd, const char* name) {
+  // Cleared (by any thread) once the kernel has refused the descriptor itself.
+  static std::atomic<bool> byDescriptor{true};
+  if (byDescriptor.load(std::memory_order_relaxed)) {
+    if (linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT) return -1;
+    byDescriptor.store(false, std::memory_order_relaxed);
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, self.c_str(), dirFd, name, AT_SYMLINK_FOLLOW);
 }
 
 }  // namespace platform

@@ -49,4 +49,9 @@ enum class StreamTargets { kRefuse, kWriteInPlace };
 std::string WriteFileBeside(const std::string& path, const std::function<std::string(int fd)>& fill,
                             StreamTargets streams = StreamTargets::kRefuse);
 
+// Gives the nameless file `fd` (opened with O_TMPFILE) the name `name` in the folder `dirFd`:
+// by its descriptor where the kernel lets this caller (the cheaper way), else through its /proc
+// path. Never replaces what stands at the name. 0, or -1 with errno set.
+int LinkNameless(int fd, int dirFd, const char* name);
+
 }  // namespace platform

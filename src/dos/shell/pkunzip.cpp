@@ -178,20 +178,6 @@ struct Job {
   bool taken = false;  // its new name was taken by another program after the listing
 };
 
-// Gives the nameless file `fd` the name `name` in the folder `dirFd`: by its descriptor where
-// the kernel lets this caller (the cheaper way), else through its /proc path. 0 or -1 (errno).
-int LinkNameless(int fd, int dirFd, const char* name) {
-  // Cleared (by any worker) once the kernel has refused the descriptor itself.
-  static std::atomic<bool> byDescriptor{true};
-  if (byDescriptor.load(std::memory_order_relaxed)) {
-    if (::linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0) return 0;
-    if (errno != ENOENT) return -1;
-    byDescriptor.store(false, std::memory_order_relaxed);
-  }
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return ::linkat(AT_FDCWD, self.c_str(), dirFd, name, AT_SYMLINK_FOLLOW);
-}
-
 // A new file is written nameless in its folder and given its name when complete, which
 // fails rather than replace anything that took the name meanwhile (nothing is left by a
 // failure or a crash); where the file system cannot do that, and to replace a file, it is
@@ -205,7 +191,7 @@ void Extract(EntryReader& reader, const Target& t, Job& job) {
     if (fd >= 0) {
       job.error = Fill(reader, job.index, job.info, fd, false);
       const std::string name = d.hostPath.substr(d.hostPath.rfind('/') + 1);
-      if (job.error.empty() && LinkNameless(fd, t.dirFd, name.c_str()) != 0) {
+      if (job.error.empty() && platform::LinkNameless(fd, t.dirFd, name.c_str()) != 0) {
         job.taken = errno == EEXIST;
         job.error = std::strerror(errno);
       }
