@@ -1311,12 +1311,7 @@ bool Dos::TakeFoundAhead(const std::string& dir, std::vector<FoundFile>& out) {
       d.sortedCount != d.size())
     return false;
   d.aheadReady = false;
-  if (out.empty()) {
-    out = std::move(d.aheadFound);
-  } else {
-    out.insert(out.end(), std::make_move_iterator(d.aheadFound.begin()),
-               std::make_move_iterator(d.aheadFound.end()));
-  }
+  out = std::move(d.aheadFound);
   d.aheadFound = {};
   return true;
 }

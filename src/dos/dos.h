@@ -193,9 +193,9 @@ class Dos {
   bool SearchedFolder(uint64_t& device, uint64_t& inode) const;
   // The matches of the list search just begun, when it is one for files of every attribute
   // (mask 7) in the folder whose DOS path is `dir` (ending with "\") during a tree walk that
-  // reads ahead: appended to `out` as the search would give them one by one, made ready by the
-  // thread that read the folder. False, with `out` as it was, when they are not to be had so:
-  // the caller then goes through the search itself.
+  // reads ahead: put in `out` (empty before) as the search would give them one by one, made
+  // ready by the thread that read the folder. False, with `out` left empty, when they are not to
+  // be had so: the caller then goes through the search itself.
   bool TakeFoundAhead(const std::string& dir, std::vector<FoundFile>& out);
   void SaveSearch(FileSearch& out) const { out = listSearch_; }
   void RestoreSearch(const FileSearch& in) { listSearch_ = in; }
