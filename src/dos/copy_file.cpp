@@ -222,6 +222,21 @@ int CopyData(int in, int out, const struct stat& st,
   return 0;
 }
 
+int MakeNamelessCopy(int in, const struct stat& st, int dirFd,
+                     const std::function<void(uint64_t)>& progress, Fd& out, bool& unsupported) {
+  // A new copy gets the source's permission bits through the umask, as a new file would.
+  out.fd = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, st.st_mode & 0777);
+  if (out.fd < 0) {
+    unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
+    return errno;
+  }
+  if (progress) progress(0);
+  if (int err = CopyData(in, out.fd, st, progress); err != 0) return err;
+  const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+  if (futimens(out.fd, times) != 0 && !CannotHoldMetadata(errno)) return errno;
+  return 0;
+}
+
 namespace {
 
 // Puts the finished copy at `name`. A new file never replaces one that appeared there
@@ -338,18 +353,14 @@ int Dos::CopyToNew(int in, const struct stat& sst, const Resolved& to, bool& ret
   if (fresh) CleanStaleTemporaries(dirFd);
   // The copy is made without a name and given one only when whole: nothing half-written ever
   // stands under a name, a killed run leaves nothing behind, and the link fails rather than
-  // replace a file that appeared meanwhile. A new copy gets the source's permission bits
-  // through the umask, as a new file would.
-  Fd out{openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, sst.st_mode & 0777)};
-  if (out.fd < 0) {
+  // replace a file that appeared meanwhile.
+  Fd out;
+  bool unsupported = false;
+  if (int err = MakeNamelessCopy(in, sst, dirFd, copyProgress, out, unsupported); err != 0) {
     // A file system without unnamed files (FAT, some network ones) takes a named temporary.
-    retry = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
-    return retry ? kOk : fail(errno);
+    retry = unsupported;
+    return retry ? kOk : fail(err);
   }
-  if (copyProgress) copyProgress(0);
-  if (int err = CopyData(in, out.fd, sst, copyProgress); err != 0) return fail(err);
-  timespec times[2] = {{0, UTIME_OMIT}, sst.st_mtim};
-  if (futimens(out.fd, times) != 0 && !CannotHoldMetadata(errno)) return fail(errno);
   if (linkat(out.fd, "", dirFd, owned.name.c_str(), AT_EMPTY_PATH) != 0) {
     // Something stands at the name now (a file another program made, a link): whether it is
     // replaced is decided as for a listed one.

@@ -62,18 +62,11 @@ void MakeAhead(AheadCopy& job) {
     job.sourceError = errno;
     return;
   }
-  // A new copy gets the source's permission bits through the umask, as a new file would.
-  job.out.fd = openat(job.targetDir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, st.st_mode & 0777);
-  if (job.out.fd < 0) {
-    job.ordinary = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
-    job.error = errno;
-    return;
-  }
   static const std::function<void(uint64_t)> kNoProgress;
-  int err = CopyData(in.fd, job.out.fd, st, kNoProgress);
-  const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-  if (err == 0 && futimens(job.out.fd, times) != 0 && !CannotHoldMetadata(errno)) err = errno;
-  if (err != 0) {
+  bool unsupported = false;
+  if (int err = MakeNamelessCopy(in.fd, st, job.targetDir, kNoProgress, job.out, unsupported);
+      err != 0) {
+    job.ordinary = unsupported;
     job.error = err;
     job.out.Close();
   }

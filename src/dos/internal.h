@@ -248,4 +248,10 @@ struct Fd {
   }
 };
 
+// Copies the open file `in` (of stat `st`) into a new file without a name in the folder
+// `dirFd`, left open in `out`: its data, its time and its permission bits through the umask.
+// 0 or the errno; `unsupported` tells that the folder's file system makes no such files.
+int MakeNamelessCopy(int in, const struct stat& st, int dirFd,
+                     const std::function<void(uint64_t)>& progress, Fd& out, bool& unsupported);
+
 }  // namespace dos
